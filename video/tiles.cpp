@@ -80,7 +80,9 @@ int video_init(const uint8_t* sprite_image, uint64_t sprite_size,
     }
     uint64_t game_tiles = game_fix_size / fix_tile_bytes;
 
-    sprite_tiles = allocate_zeroed(slots * sprite_slot_bytes, "sprite tiles");
+    // A size whose slots cannot even be counted in 64 bits fails like any allocation.
+    uint64_t sprite_bytes = slots <= UINT64_MAX / sprite_slot_bytes ? slots * sprite_slot_bytes : UINT64_MAX;
+    sprite_tiles = allocate_zeroed(sprite_bytes, "sprite tiles");
     // At least one slot each, so that an empty game fix ROM still allocates.
     fix_tiles[0] = allocate_zeroed((game_tiles ? game_tiles : 1) * fix_slot_bytes,
                                    "game fix tiles");
