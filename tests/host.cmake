@@ -2,3 +2,13 @@
 add_executable(host_files_test ${CMAKE_CURRENT_LIST_DIR}/host_files_test.cpp)
 target_link_libraries(host_files_test PRIVATE tessmark_host GTest::gtest_main)
 gtest_discover_tests(host_files_test)
+
+add_executable(host_encoder_test ${CMAKE_CURRENT_LIST_DIR}/host_encoder_test.cpp)
+target_link_libraries(host_encoder_test PRIVATE tessmark_host GTest::gtest_main)
+gtest_discover_tests(host_encoder_test)
+
+add_executable(host_record ${CMAKE_CURRENT_LIST_DIR}/host_record_main.cpp)
+target_link_libraries(host_record PRIVATE tessmark_host)
+add_test(NAME host_record_ffprobe
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/host_record.sh $<TARGET_FILE:host_record>)
+set_tests_properties(host_record_ffprobe PROPERTIES SKIP_RETURN_CODE 77)
