@@ -12,3 +12,7 @@ target_link_libraries(host_record PRIVATE tessmark_host)
 add_test(NAME host_record_ffprobe
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/host_record.sh $<TARGET_FILE:host_record>)
 set_tests_properties(host_record_ffprobe PROPERTIES SKIP_RETURN_CODE 77)
+
+add_executable(host_sdl_test ${CMAKE_CURRENT_LIST_DIR}/host_sdl_test.cpp)
+target_link_libraries(host_sdl_test PRIVATE tessmark_host GTest::gtest_main)
+gtest_discover_tests(host_sdl_test PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
