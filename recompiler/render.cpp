@@ -469,7 +469,7 @@ void routine_writer::render_move() {
         return;
     }
     case op::unlk: {
-        const std::string an = "cpu.a[" + std::to_string(in.src.reg) + "]";
+        const std::string an = "cpu.a[" + std::to_string(in.dst.reg) + "]";
         line("cpu.a[7] = " + an + ";");
         line(an + " = pop32();");
         return;
