@@ -28,8 +28,7 @@ constexpr int vblank_delay = 574;
 
 run_options options;
 rom_set roms;  // held for the whole run; the subsystems keep pointers into it
-uint32_t frame_pixels[frame_width * frame_height];
-uint8_t input_state[input_state_size];
+uint8_t input[input_state_size];  // this frame's buttons
 int16_t audio_frames[max_audio_frames * 2];
 
 int64_t line_start(int64_t frame_start, int line) {
@@ -40,8 +39,8 @@ void run_one_frame(int64_t frame) {
     int64_t start = frame_start_cycle;
     for (int line = first_line; line <= last_line; ++line) {
         run_until(line_start(start, line));
-        if (line >= 0 && line < frame_height) {
-            video_render_line(line, frame_pixels + line * frame_width);
+        if (line >= 0 && line < screen_height) {
+            video_render_line(line, frame_pixels + line * screen_width);
         } else if (line == vblank_line) {
             run_until(line_start(start, vblank_line) + vblank_delay);
             video_vblank();
@@ -59,7 +58,7 @@ void run_one_frame(int64_t frame) {
     for (int i = 0; i < options.screenshot_count; ++i) {
         const screenshot_request& request = options.screenshots[i];
         if (request.frame != frame) continue;
-        if (png_write(request.path, frame_pixels, frame_width, frame_height) != 0)
+        if (png_write(request.path, frame_pixels, screen_width, screen_height) != 0)
             std::fprintf(stderr, "error: cannot write %s\n", request.path);
         else
             std::fprintf(stderr, "[tessmark] frame %" PRId64 " -> %s\n", frame, request.path);
@@ -67,8 +66,8 @@ void run_one_frame(int64_t frame) {
 }
 
 void shut_down() {
-    std::memset(input_state, 0, sizeof input_state);
-    host_frame(frame_pixels, input_state);
+    std::memset(input, 0, sizeof input);
+    host_frame(frame_pixels, input);
     print_exec_stats();
     if (options.dump_misses_path) dump_misses(options.dump_misses_path);
     host_close();
@@ -96,15 +95,15 @@ void power_on() {
 
 int run_frames(const run_options& run) {
     options = run;
-    std::memset(input_state, 0, sizeof input_state);
+    std::memset(input, 0, sizeof input);
     if (options.frames != 0) {
         for (int64_t frame = 0;; ++frame) {
-            if (!host_frame(frame == 0 ? nullptr : frame_pixels, input_state)) break;
-            merge_script_events(frame, input_state);
-            io_set_input(input_state);
+            if (!host_frame(frame == 0 ? nullptr : frame_pixels, input)) break;
+            merge_script_events(frame, input);
+            io_set_input(input);
             run_one_frame(frame);
             if (frame + 1 == options.frames) break;
-            std::memset(input_state, 0, sizeof input_state);
+            std::memset(input, 0, sizeof input);
         }
     }
     shut_down();

@@ -13,10 +13,7 @@ struct run_options;
 int runtime_main(int argc, char** argv, const rom_layout& layout, const entry_point* table,
                  uint64_t count);
 
-constexpr int frame_width = 320;
-constexpr int frame_height = 224;
-constexpr int cycles_per_line = 768;
-constexpr int64_t cycles_per_frame = 202752;  // 264 lines
+constexpr int64_t cycles_per_frame = 202752;  // 264 lines of 768 cycles
 constexpr int max_audio_frames = 4096;
 
 // Powers the board on: clocks, bus, video, palette bank, fix tiles, sound, CPU, IRQ.

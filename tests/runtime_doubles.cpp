@@ -62,7 +62,7 @@ int video_init(const uint8_t*, uint64_t sprite_size, const uint8_t*, uint64_t fi
     return 0;
 }
 void video_reset() { note("video_reset"); }
-uint32_t video_reg_read(uint32_t address) {
+uint16_t video_reg_read(uint32_t address) {
     note("video_reg_read " + hex(address));
     return doubles::video_regs[(address >> 1) & 7];
 }
@@ -77,7 +77,7 @@ void video_render_line(int k, uint32_t* row) {
     for (int x = 0; x < 320; ++x) row[x] = 0xFF000000u | uint32_t(k);
 }
 void video_free() { note("video_free"); }
-uint32_t palette_read(uint32_t address) { return doubles::palette[(address >> 1) & 0xFFF]; }
+uint16_t palette_read(uint32_t address) { return doubles::palette[(address >> 1) & 0xFFF]; }
 void palette_write(uint32_t address, uint32_t value) {
     note("palette_write " + hex(address) + " " + hex(value));
     doubles::palette[(address >> 1) & 0xFFF] = uint16_t(value);
