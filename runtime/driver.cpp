@@ -94,7 +94,7 @@ void power_on() {
 }
 
 int run_frames(const run_options& run) {
-    options = run;
+    if (&run != &options) options = run;  // runtime_main hands in its own copy
     std::memset(frame_input, 0, sizeof frame_input);
     if (options.frames != 0) {
         for (int64_t frame = 0;; ++frame) {
