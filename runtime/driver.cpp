@@ -17,6 +17,8 @@
 #include "video/palette.h"
 #include "video/video.h"
 
+uint32_t frame_pixels[frame_width * frame_height];
+
 namespace {
 
 // Lines are numbered -16 to 247; 0-223 are visible; the vertical blank comes 574
@@ -28,19 +30,19 @@ constexpr int vblank_delay = 574;
 
 run_options options;
 rom_set roms;  // held for the whole run; the subsystems keep pointers into it
-uint8_t input[input_state_size];  // this frame's buttons
+input_state frame_input;  // this frame's input, zeroed before host_frame fills it
 int16_t audio_frames[max_audio_frames * 2];
 
 int64_t line_start(int64_t frame_start, int line) {
-    return frame_start + int64_t(line - first_line) * cycles_per_line;
+    return frame_start + int64_t(line - first_line) * line_cycles;
 }
 
 void run_one_frame(int64_t frame) {
     int64_t start = frame_start_cycle;
     for (int line = first_line; line <= last_line; ++line) {
         run_until(line_start(start, line));
-        if (line >= 0 && line < screen_height) {
-            video_render_line(line, frame_pixels + line * screen_width);
+        if (line >= 0 && line < frame_height) {
+            video_render_line(line, frame_pixels + line * frame_width);
         } else if (line == vblank_line) {
             run_until(line_start(start, vblank_line) + vblank_delay);
             video_vblank();
@@ -53,12 +55,12 @@ void run_one_frame(int64_t frame) {
 
     sound_catch_up();
     uint64_t count = sound_fetch_audio(audio_frames, max_audio_frames);
-    host_audio(audio_frames, count);
+    host_audio(audio_frames, unsigned(count));
 
     for (int i = 0; i < options.screenshot_count; ++i) {
         const screenshot_request& request = options.screenshots[i];
         if (request.frame != frame) continue;
-        if (png_write(request.path, frame_pixels, screen_width, screen_height) != 0)
+        if (png_write(request.path, frame_pixels, frame_width, frame_height) != 0)
             std::fprintf(stderr, "error: cannot write %s\n", request.path);
         else
             std::fprintf(stderr, "[tessmark] frame %" PRId64 " -> %s\n", frame, request.path);
@@ -66,8 +68,8 @@ void run_one_frame(int64_t frame) {
 }
 
 void shut_down() {
-    std::memset(input, 0, sizeof input);
-    host_frame(frame_pixels, input);
+    std::memset(frame_input, 0, sizeof frame_input);
+    host_frame(frame_pixels, frame_input);
     print_exec_stats();
     if (options.dump_misses_path) dump_misses(options.dump_misses_path);
     host_close();
@@ -76,8 +78,6 @@ void shut_down() {
 }
 
 }  // namespace
-
-const uint32_t* frame_buffer() { return frame_pixels; }
 
 void power_on() {
     cycle_count = 0;
@@ -94,16 +94,16 @@ void power_on() {
 }
 
 int run_frames(const run_options& run) {
-    options = run;
-    std::memset(input, 0, sizeof input);
+    if (&run != &options) options = run;  // runtime_main hands in its own copy
+    std::memset(frame_input, 0, sizeof frame_input);
     if (options.frames != 0) {
         for (int64_t frame = 0;; ++frame) {
-            if (!host_frame(frame == 0 ? nullptr : frame_pixels, input)) break;
-            merge_script_events(frame, input);
-            io_set_input(input);
+            if (!host_frame(frame == 0 ? nullptr : frame_pixels, frame_input)) break;
+            merge_script_events(frame, frame_input);
+            io_set_input(frame_input);
             run_one_frame(frame);
             if (frame + 1 == options.frames) break;
-            std::memset(input, 0, sizeof input);
+            std::memset(frame_input, 0, sizeof frame_input);
         }
     }
     shut_down();
