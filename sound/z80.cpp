@@ -794,9 +794,8 @@ inline void exec_ed(z80_state& s) {
     constexpr int z = op & 7;
     constexpr int p = y >> 1;
     constexpr int q = y & 1;
-    if constexpr (op < 0x40 || op > 0xBB) {
-        unknown_ed(op);
-    } else if constexpr (op < 0x80) {
+    static_assert(op >= 0x40 && op < 0xC0, "bytes below 0x40 and above 0xBF take the message path");
+    if constexpr (op < 0x80) {
         if constexpr (z == 0) {  // IN r,(C); IN F,(C) stores nothing
             uint8_t v = s.read_port(s, s.c);
             if constexpr (y != 6) set_reg<y>(s, v);
@@ -1103,8 +1102,7 @@ constexpr int im2_cycles = 19;
 constexpr uint16_t nmi_address = 0x0066;
 constexpr uint16_t im1_address = 0x0038;
 
-void z80_step(z80_state& state) {
-    z80_state& s = state;
+void z80_step(z80_state& s) {
     if (s.int_state.halted) {
         // HALT repeats a NOP without fetching; PC stays past the HALT.
         s.cycles += main_cycles[0x00];
