@@ -103,54 +103,45 @@ constexpr int ret_taken_extra = 6;
 constexpr int call_taken_extra = 7;
 constexpr int block_repeat_extra = 5;
 
-// Flag lookup tables: S, Z, Y, X of a byte, the same with parity, and the translation
-// between the packed F byte and the in-memory byte of the `z80_flags` bit-field (built
-// from the record's actual layout, so no assumption about bit-field order is made).
+// Flag lookup tables: S, Z, Y, X of a byte, and the same with parity.
 struct flag_tables {
     uint8_t sz53[256];
     uint8_t sz53p[256];
-    uint8_t packed_to_raw[256];
-    uint8_t raw_to_packed[256];
+    uint8_t reversed[256];  // the byte with its bit order reversed
 };
 
-flag_tables make_flag_tables() {
+constexpr flag_tables make_flag_tables() {
     flag_tables t{};
     for (int v = 0; v < 256; ++v) {
-        uint8_t f = (v & (flag_s | flags_yx)) | (v == 0 ? flag_z : 0);
+        uint8_t f = static_cast<uint8_t>((v & (flag_s | flags_yx)) | (v == 0 ? flag_z : 0));
         t.sz53[v] = f;
         int bits = 0;
-        for (int b = 0; b < 8; ++b) bits += (v >> b) & 1;
-        t.sz53p[v] = f | ((bits & 1) ? 0 : flag_pv);
-    }
-    for (int v = 0; v < 256; ++v) {
-        z80_flags f{};
-        f.s = (v >> 7) & 1;
-        f.z = (v >> 6) & 1;
-        f.y = (v >> 5) & 1;
-        f.h = (v >> 4) & 1;
-        f.x = (v >> 3) & 1;
-        f.pv = (v >> 2) & 1;
-        f.n = (v >> 1) & 1;
-        f.c = v & 1;
-        uint8_t raw;
-        std::memcpy(&raw, &f, 1);
-        t.packed_to_raw[v] = raw;
-        t.raw_to_packed[raw] = static_cast<uint8_t>(v);
+        int reversed = 0;
+        for (int b = 0; b < 8; ++b) {
+            bits += (v >> b) & 1;
+            reversed |= ((v >> b) & 1) << (7 - b);
+        }
+        t.sz53p[v] = static_cast<uint8_t>(f | ((bits & 1) ? 0 : flag_pv));
+        t.reversed[v] = static_cast<uint8_t>(reversed);
     }
     return t;
 }
 
+constexpr flag_tables tables = make_flag_tables();
+
+// The single flags share one byte. The x86-64 ABI allocates bit-fields from the lowest bit,
+// so `s`, declared first, is bit 0 of that byte and `c` bit 7: the byte is the packed F
+// with its bit order reversed, and one table lookup converts either way.
 static_assert(sizeof(z80_flags) == 1, "the flags must share one byte");
-const flag_tables tables = make_flag_tables();
 
 Z80_INLINE uint8_t get_f(const z80_state& s) {
     uint8_t raw;
     std::memcpy(&raw, &s.f, 1);
-    return tables.raw_to_packed[raw];
+    return tables.reversed[raw];
 }
 
 Z80_INLINE void set_f(z80_state& s, uint8_t f) {
-    std::memcpy(&s.f, &tables.packed_to_raw[f], 1);
+    std::memcpy(&s.f, &tables.reversed[f], 1);
 }
 
 // ---------------------------------------------------------------- bus and registers
@@ -803,9 +794,8 @@ inline void exec_ed(z80_state& s) {
     constexpr int z = op & 7;
     constexpr int p = y >> 1;
     constexpr int q = y & 1;
-    if constexpr (op < 0x40 || op > 0xBB) {
-        unknown_ed(op);
-    } else if constexpr (op < 0x80) {
+    static_assert(op >= 0x40 && op < 0xC0, "bytes below 0x40 and above 0xBF take the message path");
+    if constexpr (op < 0x80) {
         if constexpr (z == 0) {  // IN r,(C); IN F,(C) stores nothing
             uint8_t v = s.read_port(s, s.c);
             if constexpr (y != 6) set_reg<y>(s, v);
@@ -1112,8 +1102,7 @@ constexpr int im2_cycles = 19;
 constexpr uint16_t nmi_address = 0x0066;
 constexpr uint16_t im1_address = 0x0038;
 
-void z80_step(z80_state& state) {
-    z80_state& s = state;
+void z80_step(z80_state& s) {
     if (s.int_state.halted) {
         // HALT repeats a NOP without fetching; PC stays past the HALT.
         s.cycles += main_cycles[0x00];
