@@ -30,6 +30,8 @@ bus_access interp_access_log[replay_log_size];
 uint64_t interp_access_count;
 uint32_t pc_history[pc_history_size];
 
+const interp_replay_hooks replay_hooks = {replay_read16, replay_write};
+
 // The register state compared between the native run and the replay.
 struct block_state {
     uint32_t d[8], a[8], other_sp, pc;
@@ -197,6 +199,7 @@ void verified_call(recompiled_routine routine, uint32_t entry_pc) {
     replay_mismatch = 0;
     interp_access_count = 0;
     replay_active = 1;
+    interp_set_replay(&replay_hooks);
     uint64_t replayed = 0;
     while (replayed < instructions) {
         if (m68k_is_stopped()) break;
@@ -204,6 +207,7 @@ void verified_call(recompiled_routine routine, uint32_t entry_pc) {
         m68k_interp_run(1);
         replayed++;
     }
+    interp_set_replay(nullptr);
     replay_active = 0;
     sync_from_interp();
 
