@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/sdl_host.h"
 
 namespace {
@@ -347,6 +351,38 @@ TEST_F(AudioQueue, StartsAtTargetCutsBackAndFillsWithSilence) {
   EXPECT_EQ(feed(1), t_.target);
   EXPECT_EQ(sdl.underruns, 1);
   EXPECT_EQ(sdl.stalls, 1);
+}
+
+// A muted run opens the window and the device but leaves the device queue empty; the
+// WAV file still receives every sample.
+TEST(Facade, MutedRunFillsTheWavButNotTheDevice) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sdl = sdl_state{};
+  const std::string path = "/tmp/tessmark_muted_" + std::to_string(getpid()) + ".wav";
+  testing::internal::CaptureStderr();
+  const int opened = host_open("muted", 1, 0, 0, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(opened, 0);
+  host_set_mute();
+  ASSERT_EQ(wav_open(path.c_str()), 0);
+  std::vector<int16_t> frames(2 * 938, 5);
+  uint8_t input[10] = {};
+  for (int i = 0; i < 10; ++i) {
+    host_audio(frames.data(), 938);
+    EXPECT_EQ(host_frame(nullptr, input), 1);
+  }
+  ASSERT_NE(sdl.audio_device, 0u);
+  EXPECT_EQ(SDL_GetQueuedAudioSize(sdl.audio_device), 0u);
+  EXPECT_EQ(sdl.frames_fed, 0);
+  host_close();
+  EXPECT_EQ(sdl.window, nullptr);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(f), 44 + 10 * 3752);
+  std::fclose(f);
+  std::remove(path.c_str());
 }
 
 class AudioTrace : public AudioQueue {
