@@ -23,7 +23,11 @@ if(X11_FOUND)
   target_link_libraries(host_window_test PRIVATE tessmark_host GTest::gtest_main X11::X11)
   add_test(NAME host_window_xvfb
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/host_window.sh $<TARGET_FILE:host_window_test>)
-  set_tests_properties(host_window_xvfb PROPERTIES SKIP_RETURN_CODE 77)
+  # Under the sanitizers the system's GL driver and D-Bus library, which the X11 video
+  # driver loads, leave allocations behind at exit; leak checks stay on for our own code
+  # in the tests on the dummy drivers.
+  set_tests_properties(host_window_xvfb PROPERTIES SKIP_RETURN_CODE 77
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 else()
   message(STATUS "X11 headers not found: the window test under Xvfb is not built")
 endif()

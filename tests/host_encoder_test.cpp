@@ -74,6 +74,29 @@ TEST_F(EncoderPipe, ArgumentsAndFramesArriveUnchanged) {
     EXPECT_EQ(0, std::memcmp(bytes.data() + i * 286720, frames[i].data(), 286720)) << "frame " << i;
 }
 
+// Headless with a recording and a WAV file: no window, every frame returns 1, and the
+// samples still reach the file.
+TEST_F(EncoderPipe, HeadlessRunStillRecordsFramesAndSamples) {
+  fake_encoder("cat > \"$(dirname \"$0\")/frames.raw\"");
+  const std::string wav = dir_ + "/out.wav";
+  uint8_t input[10] = {};
+  ASSERT_EQ(host_open("Title", 3, 0, 1, (dir_ + "/out.mp4").c_str()), 0);
+  host_set_mute();
+  ASSERT_EQ(wav_open(wav.c_str()), 0);
+  std::vector<uint32_t> f = frame(5);
+  std::vector<int16_t> samples(2 * 939, -2);
+  EXPECT_EQ(host_frame(nullptr, input), 1);
+  for (int i = 0; i < 4; ++i) {
+    host_audio(samples.data(), 939);
+    EXPECT_EQ(host_frame(f.data(), input), 1);
+  }
+  host_close();
+  std::ifstream raw(dir_ + "/frames.raw", std::ios::binary | std::ios::ate);
+  EXPECT_EQ(raw.tellg(), 4 * 286720);
+  std::ifstream wav_file(wav, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(wav_file.tellg(), 44 + 4 * 939 * 4);
+}
+
 TEST_F(EncoderPipe, MissingEncoderIsAnError) {
   setenv("PATH", dir_.c_str(), 1);  // a folder without any ffmpeg
   testing::internal::CaptureStderr();

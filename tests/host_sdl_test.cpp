@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/sdl_host.h"
 
 namespace {
@@ -347,6 +351,92 @@ TEST_F(AudioQueue, StartsAtTargetCutsBackAndFillsWithSilence) {
   EXPECT_EQ(feed(1), t_.target);
   EXPECT_EQ(sdl.underruns, 1);
   EXPECT_EQ(sdl.stalls, 1);
+}
+
+// SDL's disk audio driver writes what the device plays into a file, so a cut queue can
+// be heard: each frame carries its own index, and after the cut the device must play the
+// newest target bytes (3,333 frames) in order, ending with the last frame fed.
+TEST(AudioCut, PlaysTheNewestTargetBytesInOrder) {
+  const std::string path = "/tmp/tessmark_disk_" + std::to_string(getpid()) + ".raw";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  sdl = sdl_state{};
+  testing::internal::CaptureStderr();
+  const int opened = sdl_open("cut", 1, 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(opened, 0) << said;
+  ASSERT_NE(sdl.audio_device, 0u) << said;
+  ASSERT_EQ(sdl.device_spec.freq, 55555);
+  ASSERT_EQ(sdl.device_spec.format, AUDIO_S16LSB);
+
+  uint32_t next_index = 1;
+  std::vector<int16_t> frames(2 * 4096);
+  auto feed = [&](unsigned count) {
+    for (unsigned i = 0; i < count; ++i, ++next_index) {
+      frames[2 * i] = int16_t(next_index & 0xFFFF);
+      frames[2 * i + 1] = int16_t(0x4000 | next_index >> 16);
+    }
+    sdl_audio(frames.data(), count);
+  };
+  SDL_LockAudioDevice(sdl.audio_device);
+  for (unsigned count = 700; sdl.stalls == 0; count = (count + 701) % 3500 + 300) feed(count);
+  const uint32_t last = next_index - 1;
+  EXPECT_EQ(SDL_GetQueuedAudioSize(sdl.audio_device), 13332u);
+  SDL_UnlockAudioDevice(sdl.audio_device);
+  for (int waited = 0; SDL_GetQueuedAudioSize(sdl.audio_device) > 0 && waited < 3000; waited += 10)
+    SDL_Delay(10);
+  SDL_Delay(100);
+  sdl_close();
+  unsetenv("SDL_DISKAUDIOFILE");
+
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint32_t> played;
+  int16_t pair[2];
+  while (std::fread(pair, sizeof pair, 1, f) == 1)
+    played.push_back(uint32_t(uint16_t(pair[0])) | uint32_t(pair[1] & 0x3FFF) << 16);
+  std::fclose(f);
+  std::remove(path.c_str());
+  size_t end = 0;
+  for (size_t i = 0; i < played.size(); ++i)
+    if (played[i] == last) end = i + 1;
+  ASSERT_GE(end, 3333u) << "the last frame fed was never played";
+  for (uint32_t k = 0; k < 3333; ++k)
+    ASSERT_EQ(played[end - 3333 + k], last - 3332 + k) << "frame " << k << " after the cut";
+}
+
+// A muted run opens the window and the device but leaves the device queue empty; the
+// WAV file still receives every sample.
+TEST(Facade, MutedRunFillsTheWavButNotTheDevice) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sdl = sdl_state{};
+  const std::string path = "/tmp/tessmark_muted_" + std::to_string(getpid()) + ".wav";
+  testing::internal::CaptureStderr();
+  const int opened = host_open("muted", 1, 0, 0, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(opened, 0);
+  host_set_mute();
+  ASSERT_EQ(wav_open(path.c_str()), 0);
+  std::vector<int16_t> frames(2 * 938, 5);
+  uint8_t input[10] = {};
+  for (int i = 0; i < 10; ++i) {
+    host_audio(frames.data(), 938);
+    EXPECT_EQ(host_frame(nullptr, input), 1);
+  }
+  ASSERT_NE(sdl.audio_device, 0u);
+  EXPECT_EQ(SDL_GetQueuedAudioSize(sdl.audio_device), 0u);
+  EXPECT_EQ(sdl.frames_fed, 0);
+  host_close();
+  EXPECT_EQ(sdl.window, nullptr);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(f), 44 + 10 * 3752);
+  std::fclose(f);
+  std::remove(path.c_str());
 }
 
 class AudioTrace : public AudioQueue {

@@ -6,4 +6,6 @@ if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null; then
   echo "SKIP: xvfb-run or ImageMagick's import is not installed"
   exit 77
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
+# A server number of its own, away from the usual 99, so that parallel runs on one
+# machine do not meet on the same display.
+exec xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24" "$program"

@@ -64,16 +64,37 @@ bool wait_for_size(int w, int h) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
     if (ww == w && wh == h && ow == w && oh == h) return true;
-    if (i == 99) ADD_FAILURE() << "window " << ww << "x" << wh << ", output " << ow << "x" << oh;
+    if (i == 99) {
+      SDL_Rect b;
+      SDL_GetDisplayBounds(0, &b);
+      Display* d = XOpenDisplay(nullptr);
+      ADD_FAILURE() << "window " << ww << "x" << wh << ", output " << ow << "x" << oh
+                    << " display " << b.w << "x" << b.h << " X " << DisplayWidth(d, 0) << "x"
+                    << DisplayHeight(d, 0) << " " << getenv("DISPLAY");
+      XCloseDisplay(d);
+    }
     sdl_frame(nullptr, input);
   }
   return false;
+}
+
+// Opens the window; on a loaded machine the X server now and then refuses a new
+// connection for a moment, so SDL_Init is given a few tries.
+int open_window(int scale, int fullscreen) {
+  int opened = -1;
+  for (int attempt = 0; attempt < 5 && opened != 0; ++attempt) {
+    if (attempt > 0) SDL_Delay(200);
+    opened = sdl_open("tessmark window test", scale, fullscreen);
+    if (opened != 0 && sdl.window) break;  // got past SDL_Init: a real failure
+  }
+  return opened;
 }
 
 class XWindow : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display; run under xvfb-run";
+    setenv("SDL_VIDEODRIVER", "x11", 1);  // never another driver in its place
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("OV_WINDOW_TRACE", "1", 1);
     sdl = sdl_state{};
@@ -86,8 +107,13 @@ class XWindow : public testing::Test {
 
 TEST_F(XWindow, PresentedFrameMatchesTheFrameBuffer) {
   testing::internal::CaptureStderr();
-  ASSERT_EQ(sdl_open("tessmark window test", 2, 0), 0);
-  ASSERT_TRUE(wait_for_size(640, 448));
+  const int opened = open_window(2, 0);
+  const bool sized = opened == 0 && wait_for_size(640, 448);
+  if (!sized) {
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened, 0) << said;
+    ASSERT_TRUE(sized);
+  }
   const std::vector<uint32_t> frame = test_frame();
   uint8_t input[10] = {};
   ASSERT_EQ(sdl_frame(frame.data(), input), 1);
@@ -121,7 +147,7 @@ TEST_F(XWindow, PresentedFrameMatchesTheFrameBuffer) {
 TEST_F(XWindow, FullscreenLetterboxesToFourThree) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   testing::internal::CaptureStderr();
-  const int opened = sdl_open("tessmark window test", 1, 1);
+  const int opened = open_window(1, 1);
   const bool sized = opened == 0 && wait_for_size(1280, 1024);
   const std::vector<uint32_t> frame = test_frame();
   uint8_t input[10] = {};
@@ -189,8 +215,9 @@ void send_x_key(KeySym sym, bool press) {
 
 TEST_F(XWindow, KeysFromTheServerReachTheInput) {
   testing::internal::CaptureStderr();
-  ASSERT_EQ(sdl_open("tessmark window test", 1, 0), 0);
-  testing::internal::GetCapturedStderr();
+  const int opened = open_window(1, 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(opened, 0) << said;
   ASSERT_TRUE(wait_for_size(320, 224));
   uint8_t input[10] = {};
 
