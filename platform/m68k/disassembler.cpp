@@ -69,7 +69,7 @@ void reglist_text(char* out, size_t room, uint32_t mask, bool reversed) {
 
 void operand_text(char* out, size_t room, m68k_operand operand, const m68k_decoded& d,
                   text_reader& in, uint32_t opcode_pc, uint32_t reglist, int imm_size) {
-    char a[32], b[32];
+    char a[24], b[16];
     const unsigned r = operand.reg;
     switch (operand.mode) {
         case am_dn: std::snprintf(out, room, "d%u", r); break;
@@ -183,7 +183,7 @@ unsigned m68k_interp_disassemble(char* buffer, uint32_t pc, unsigned) {
     if (d.dst.mode == am_ccr || (d.op >= o::btst && d.op <= o::bset)) src_imm = 1;
     if (d.op == o::stop || d.dst.mode == am_sr) src_imm = 2;
 
-    char src[48] = "", dst[48] = "";
+    char src[64] = "", dst[64] = "";
     if (d.src.mode != am_none) operand_text(src, sizeof src, d.src, d, in, pc, reglist, src_imm);
     if (d.dst.mode != am_none) operand_text(dst, sizeof dst, d.dst, d, in, pc, reglist, 2);
 
