@@ -386,7 +386,8 @@ const uint16_t algorithm_ops[8] = {
     algorithm(0, 0, 0, 1, 1, 1),  // 7: O1 + O2 + O3 + O4
 };
 
-// Adds one channel to the left/right sums: 14-bit operators, halved, clipped to 16 bits.
+// Adds one channel to the left/right sums: each carrier's 14-bit value halved, then
+// summed and clipped to 16 bits.
 void output_channel(fm_engine &fm, const fm_regs &regs, fm_channel &ch, int32_t *out) {
     uint32_t choffs = ch.choffs;
     uint32_t am_offset = lfo_am_offset(fm, regs, choffs);
@@ -411,12 +412,10 @@ void output_channel(fm_engine &fm, const fm_regs &regs, fm_channel &ch, int32_t 
     opout[6] = int16_t(opout[1] + opout[3]);
     opout[7] = int16_t(opout[2] + opout[3]);
     opmod = opout[bits(ops, 4, 3)] >> 1;
-    int32_t result = compute_volume(regs, *ch.op[3], (ch.op[3]->phase >> 10) + uint32_t(opmod), am_offset);
-    if (bits(ops, 7, 1)) result += opout[1];
-    if (bits(ops, 8, 1)) result += opout[2];
-    if (bits(ops, 9, 1)) result += opout[3];
-
-    result >>= 1;
+    int32_t result = compute_volume(regs, *ch.op[3], (ch.op[3]->phase >> 10) + uint32_t(opmod), am_offset) >> 1;
+    if (bits(ops, 7, 1)) result += opout[1] >> 1;
+    if (bits(ops, 8, 1)) result += opout[2] >> 1;
+    if (bits(ops, 9, 1)) result += opout[3] >> 1;
     result = std::clamp(result, -32768, 32767);
     if (regs.ch_output_left(choffs)) out[0] += result;
     if (regs.ch_output_right(choffs)) out[1] += result;
