@@ -30,3 +30,39 @@ void ym_setup(orvane_ym &ym, const uint8_t *const *ptrs, const uint64_t *sizes, 
     ym2610_update_fidelity(ym.chip);
     ym2610_reset(ym.chip);
 }
+
+// ---------------------------------------------------------------------------
+// The sound system's chip functions: silent until ym_create has run.
+// ---------------------------------------------------------------------------
+
+namespace {
+orvane_ym *adapter = nullptr;
+}
+
+void ym_create(const uint8_t *const *sample_roms, const uint64_t *sample_sizes, int count) {
+    if (adapter == nullptr) adapter = new orvane_ym();
+    ym_setup(*adapter, sample_roms, sample_sizes, count);
+}
+
+void ym_reset() {
+    if (adapter) ym2610_reset(adapter->chip);
+}
+
+void ym_write(uint32_t offset, uint8_t value) {
+    if (adapter) ym2610_write(adapter->chip, offset, value);
+}
+
+uint8_t ym_read(uint32_t offset) { return adapter ? ym2610_read(adapter->chip, offset) : 0; }
+
+void ym_render(int16_t *out, uint64_t n) {
+    for (uint64_t i = 0; i < n; i++, out += 2) {
+        if (adapter == nullptr) {
+            out[0] = out[1] = 0;
+            continue;
+        }
+        int32_t frame[3];
+        ym2610_generate(adapter->chip, frame, 1);
+        out[0] = ym_mix(frame[0], frame[2]);
+        out[1] = ym_mix(frame[1], frame[2]);
+    }
+}

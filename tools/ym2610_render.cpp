@@ -2,31 +2,18 @@
 //
 // Usage: ym2610-render SCRIPT OUT.raw [--wav OUT.wav]
 // Writes one record of three little-endian int32 (left, right, SSG) per generated
-// frame; the results of the script's `r` lines go to OUT.reads.txt when there are
-// any; --wav also writes the 16-bit stereo mix at 55,555 frames a second.
-//
-// Script lines: `# comment`, `rom FILE`, `w OFFSET HEX`, `s FRAMES`, `r OFFSET`.
-#include <cctype>
+// frame. The results of the script's `r` lines, if any, go to OUT.reads.txt, one
+// byte a line in upper-case hex. --wav also writes the 16-bit stereo mix.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "sound/ym_adapter.h"
+#include "tools/ym2610_script.h"
 
 namespace {
 
 const char usage[] = "usage: ym2610-render SCRIPT OUT.raw [--wav OUT.wav]\n";
-
-bool read_file(const std::string &path, std::vector<uint8_t> &out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
-}
 
 void put_le32(std::FILE *f, uint32_t v) {
     uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -38,6 +25,7 @@ void put_le16(std::FILE *f, uint16_t v) {
     std::fwrite(b, 1, 2, f);
 }
 
+// RIFF/WAVE, PCM, two channels, 16 bits, 55,555 frames a second.
 void write_wav_header(std::FILE *f, uint32_t frames) {
     const uint32_t rate = 55555, data_bytes = frames * 4;
     std::fwrite("RIFF", 1, 4, f);
@@ -71,88 +59,34 @@ int main(int argc, char **argv) {
     }
     if (raw_path.empty()) return std::fputs(usage, stderr), 2;
 
-    std::ifstream script(script_path);
-    if (!script) return fail("cannot read " + script_path);
-    std::string dir = script_path.find('/') == std::string::npos
-                          ? std::string(".")
-                          : script_path.substr(0, script_path.rfind('/'));
+    ym2610_script_result r = ym2610_run_script(script_path);
+    if (!r.error.empty()) return fail(r.error);
+    const size_t frames = r.frames.size() / 3;
 
     std::FILE *raw = std::fopen(raw_path.c_str(), "wb");
     if (!raw) return fail("cannot write " + raw_path);
-    std::FILE *wav = nullptr;
+    for (int32_t v : r.frames) put_le32(raw, uint32_t(v));
+    if (std::fclose(raw) != 0) return fail("cannot write " + raw_path);
+
     if (!wav_path.empty()) {
-        wav = std::fopen(wav_path.c_str(), "wb");
+        std::FILE *wav = std::fopen(wav_path.c_str(), "wb");
         if (!wav) return fail("cannot write " + wav_path);
-        write_wav_header(wav, 0);
-    }
-
-    static orvane_ym ym;
-    std::vector<uint8_t> rom;
-    const uint8_t *ptrs[1] = {nullptr};
-    uint64_t sizes[1] = {0};
-    ym_setup(ym, ptrs, sizes, 0);
-
-    std::vector<std::string> reads;
-    uint32_t frames = 0;
-    std::string line;
-    int lineno = 0;
-    while (std::getline(script, line)) {
-        lineno++;
-        std::istringstream in(line);
-        std::string cmd;
-        if (!(in >> cmd) || cmd[0] == '#') continue;
-        std::string where = script_path + ":" + std::to_string(lineno) + ": ";
-        if (cmd == "rom") {
-            std::string name;
-            in >> name;
-            if (!read_file(dir + "/" + name, rom)) return fail(where + "cannot read " + name);
-            ptrs[0] = rom.data();
-            sizes[0] = rom.size();
-            ym_setup(ym, ptrs, sizes, 1);
-        } else if (cmd == "w") {
-            unsigned offset = 0;
-            std::string value;
-            if (!(in >> offset >> value) || offset > 3 || value.size() != 2 || !std::isxdigit(value[0]) ||
-                !std::isxdigit(value[1]))
-                return fail(where + "bad write");
-            ym2610_write(ym.chip, offset, uint8_t(std::strtoul(value.c_str(), nullptr, 16)));
-        } else if (cmd == "s") {
-            long n = 0;
-            if (!(in >> n) || n < 1) return fail(where + "bad frame count");
-            int32_t out[3];
-            for (long i = 0; i < n; i++) {
-                ym2610_generate(ym.chip, out, 1);
-                for (int k = 0; k < 3; k++) put_le32(raw, uint32_t(out[k]));
-                if (wav) {
-                    put_le16(wav, uint16_t(ym_mix(out[0], out[2])));
-                    put_le16(wav, uint16_t(ym_mix(out[1], out[2])));
-                }
-            }
-            frames += uint32_t(n);
-        } else if (cmd == "r") {
-            unsigned offset = 0;
-            if (!(in >> offset) || offset > 3) return fail(where + "bad read");
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02X", ym2610_read(ym.chip, offset));
-            reads.push_back(hex);
-        } else {
-            return fail(where + "unknown command " + cmd);
+        write_wav_header(wav, uint32_t(frames));
+        for (size_t i = 0; i < frames; i++) {
+            const int32_t *f = &r.frames[i * 3];
+            put_le16(wav, uint16_t(ym_mix(f[0], f[2])));
+            put_le16(wav, uint16_t(ym_mix(f[1], f[2])));
         }
+        if (std::fclose(wav) != 0) return fail("cannot write " + wav_path);
     }
-    std::fclose(raw);
-    if (wav) {
-        std::fseek(wav, 0, SEEK_SET);
-        write_wav_header(wav, frames);
-        std::fclose(wav);
-    }
-    if (!reads.empty()) {
-        std::string reads_path = raw_path.size() > 4 && raw_path.compare(raw_path.size() - 4, 4, ".raw") == 0
-                                     ? raw_path.substr(0, raw_path.size() - 4) + ".reads.txt"
-                                     : raw_path + ".reads.txt";
-        std::FILE *r = std::fopen(reads_path.c_str(), "w");
-        if (!r) return fail("cannot write " + reads_path);
-        for (const std::string &s : reads) std::fprintf(r, "%s\n", s.c_str());
-        std::fclose(r);
+
+    if (!r.reads.empty()) {
+        bool has_raw_suffix = raw_path.size() > 4 && raw_path.compare(raw_path.size() - 4, 4, ".raw") == 0;
+        std::string reads_path = (has_raw_suffix ? raw_path.substr(0, raw_path.size() - 4) : raw_path) + ".reads.txt";
+        std::FILE *f = std::fopen(reads_path.c_str(), "w");
+        if (!f) return fail("cannot write " + reads_path);
+        for (uint8_t b : r.reads) std::fprintf(f, "%02X\n", b);
+        std::fclose(f);
     }
     return 0;
 }

@@ -386,7 +386,8 @@ const uint16_t algorithm_ops[8] = {
     algorithm(0, 0, 0, 1, 1, 1),  // 7: O1 + O2 + O3 + O4
 };
 
-// Adds one channel to the left/right sums: 14-bit operators, halved, clipped to 16 bits.
+// Adds one channel to the left/right sums: each carrier's 14-bit value halved, then
+// summed and clipped to 16 bits.
 void output_channel(fm_engine &fm, const fm_regs &regs, fm_channel &ch, int32_t *out) {
     uint32_t choffs = ch.choffs;
     uint32_t am_offset = lfo_am_offset(fm, regs, choffs);
@@ -411,12 +412,10 @@ void output_channel(fm_engine &fm, const fm_regs &regs, fm_channel &ch, int32_t 
     opout[6] = int16_t(opout[1] + opout[3]);
     opout[7] = int16_t(opout[2] + opout[3]);
     opmod = opout[bits(ops, 4, 3)] >> 1;
-    int32_t result = compute_volume(regs, *ch.op[3], (ch.op[3]->phase >> 10) + uint32_t(opmod), am_offset);
-    if (bits(ops, 7, 1)) result += opout[1];
-    if (bits(ops, 8, 1)) result += opout[2];
-    if (bits(ops, 9, 1)) result += opout[3];
-
-    result >>= 1;
+    int32_t result = compute_volume(regs, *ch.op[3], (ch.op[3]->phase >> 10) + uint32_t(opmod), am_offset) >> 1;
+    if (bits(ops, 7, 1)) result += opout[1] >> 1;
+    if (bits(ops, 8, 1)) result += opout[2] >> 1;
+    if (bits(ops, 9, 1)) result += opout[3] >> 1;
     result = std::clamp(result, -32768, 32767);
     if (regs.ch_output_left(choffs)) out[0] += result;
     if (regs.ch_output_right(choffs)) out[1] += result;
@@ -566,8 +565,8 @@ inline void ssg_clock(ssg_engine &ssg) {
 inline int32_t ssg_output(ssg_engine &ssg) {
     // Level (0-31 in half steps of 1.5 dB) to amplitude.
     static const int16_t amplitudes[32] = {
-        0,    32,   78,   141,  178,  222,  262,  306,  369,  442,   521,   630,   737,   849,   1005,  1125,
-        1335, 1608, 1908, 2230, 2664, 3121, 3651, 4288, 5147, 6036, 7073, 8282, 9810, 11668, 13770, 16179,
+        0,    32,   78,   141,  178,  222,  262,  306,  369,  441,  509,  585,  701,  836,  965,  1112,
+        1334, 1595, 1853, 2146, 2576, 3081, 3576, 4135, 5000, 6006, 7023, 8155, 9963, 11976, 14132, 16382,
     };
     const uint8_t *r = ssg.regs;
     uint32_t shape = r[13];
