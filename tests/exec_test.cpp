@@ -83,6 +83,14 @@ void nops_at_400() {
     cpu.pc = 0x000406;
 }
 
+// 0x000700: one NOP.
+void nop_at_700() {
+    if (cpu.pc != 0x000700) bad_entry(cpu.pc);
+    cycle_count += 4;
+    instruction_count += 1;
+    cpu.pc = 0x000702;
+}
+
 // Level handlers at 0x000510, 0x000520, 0x000530: each one instruction, then 0x000400.
 void handler_block() {
     if (cpu.pc != 0x000510 && cpu.pc != 0x000520 && cpu.pc != 0x000530) bad_entry(cpu.pc);
@@ -218,7 +226,7 @@ TEST(ExecMisses, BurstRecordsItsStartAndBackwardOrFarJumps) {
     put_code(0x00040A, {0x4EF9, 0x0000, 0x0600});  // 0x40A: jmp $000600
     put_code(0x000600, {0x4E71, 0x60FC});          // 0x600: nop; bra.s 0x600
     put_code(0x000700, {0x4E71});
-    static const entry_point table[] = {{0x000700, nops_at_400}};
+    static const entry_point table[] = {{0x000700, nop_at_700}};
     start_machine(table, 1);
     dispatch(400);  // runs the loop at 0x600 until the deadline
     char path[] = "/tmp/exec-misses-XXXXXX";
@@ -230,8 +238,9 @@ TEST(ExecMisses, BurstRecordsItsStartAndBackwardOrFarJumps) {
     put_code(0x000800, {0x4E71, 0x4E71, 0x4EF9, 0x0000, 0x0700});  // nop, nop, jmp $000700
     start_machine(table, 1);
     cpu.pc = 0x000800;
-    dispatch(100);
-    EXPECT_EQ(cpu.pc, 0x000700u);  // stopped at the routine, which then ran its block
+    dispatch(21);  // the burst takes 20 cycles, then the routine's block ends the dispatch
+    EXPECT_EQ(cpu.pc, 0x000702u);  // the burst stopped at 0x000700 and its routine ran
+    EXPECT_EQ(native_blocks, 1u);
 }
 
 TEST(ExecMisses, BitmapSharesTheSystemRomRepeatsAndTheFileMergesExistingLines) {
