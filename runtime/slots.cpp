@@ -5,7 +5,6 @@
 
 #include "platform/m68k/m68k.h"
 #include "runtime/bus.h"
-#include "runtime/crc32.h"
 #include "runtime/exec.h"
 #include "runtime/exec_internal.h"
 
@@ -17,7 +16,7 @@ namespace {
 constexpr size_t program_slots = 0x80000;  // 0x000000-0x0FFFFF
 constexpr size_t window_slots = 0x80000;   // 0x200000-0x2FFFFF
 constexpr size_t system_slots = 0x10000;   // 128 KB from 0xC00000, repeated
-constexpr size_t system_rom_used = 0x20000;
+constexpr uint32_t system_rom_end = 0xC20000;  // the slots stand for its first 128 KB
 
 recompiled_routine* program_table;
 recompiled_routine* window_table;
@@ -71,30 +70,6 @@ recompiled_routine lookup_routine(uint32_t pc) {
         if (rom_bank_offset != 0) return nullptr;
         return window_table[(pc - 0x200000) / 2];
     }
-    if (pc >= 0xC00000 && pc < 0xC00000 + system_rom_used) return system_table[(pc / 2) % system_slots];
+    if (pc >= 0xC00000 && pc < system_rom_end) return system_table[(pc / 2) % system_slots];
     return nullptr;
-}
-
-const entry_point* usable_entry_points(const uint8_t* program_rom, size_t program_rom_size,
-                                       const uint8_t* system_rom, size_t* count) {
-    bool program_ok = entry_table_program_rom.present &&
-                      crc32_of(program_rom, program_rom_size) == entry_table_program_rom.crc32;
-    bool system_ok = entry_table_system_rom.present &&
-                     crc32_of(system_rom, system_rom_used) == entry_table_system_rom.crc32;
-    if (entry_table_count > 0 && entry_table_program_rom.present && !program_ok)
-        std::fprintf(stderr, "warning: the recompiled routines were made from another program ROM; it runs in the interpreter\n");
-    if (entry_table_count > 0 && entry_table_system_rom.present && !system_ok)
-        std::fprintf(stderr, "warning: the recompiled routines were made from another system ROM; it runs in the interpreter\n");
-    if (program_ok && system_ok) {
-        *count = entry_table_count;
-        return entry_table;
-    }
-    auto* kept = static_cast<entry_point*>(std::malloc(sizeof(entry_point) * (entry_table_count + 1)));
-    size_t n = 0;
-    for (size_t i = 0; kept && i < entry_table_count; i++) {
-        bool system = entry_table[i].address >= 0xC00000;
-        if (system ? system_ok : program_ok) kept[n++] = entry_table[i];
-    }
-    *count = n;
-    return kept;
 }
