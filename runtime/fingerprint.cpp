@@ -8,6 +8,7 @@
 
 namespace {
 constexpr size_t system_rom_used = 0x20000;  // the part of the system ROM that is mapped
+entry_point* kept_entries;                   // the matching records, held for the run
 }
 
 const entry_point* usable_entry_points(const uint8_t* program_rom, size_t program_rom_size,
@@ -24,7 +25,9 @@ const entry_point* usable_entry_points(const uint8_t* program_rom, size_t progra
         *count = entry_table_count;
         return entry_table;
     }
+    std::free(kept_entries);
     auto* kept = static_cast<entry_point*>(std::malloc(sizeof(entry_point) * (entry_table_count + 1)));
+    kept_entries = kept;
     size_t n = 0;
     for (size_t i = 0; kept && i < entry_table_count; i++) {
         bool system = entry_table[i].address >= 0xC00000;

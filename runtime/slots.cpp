@@ -2,6 +2,7 @@
 // regions, so that the dispatcher finds the routine for a PC in constant time.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/m68k/m68k.h"
 #include "runtime/bus.h"
@@ -29,26 +30,27 @@ recompiled_routine* slot_for(uint32_t address) {
     return nullptr;
 }
 
-recompiled_routine* allocate_table(size_t slots) {
-    auto* table = static_cast<recompiled_routine*>(std::calloc(slots, sizeof(recompiled_routine)));
+// Allocates a zeroed table once; a second installation clears and reuses it.
+template <typename T>
+void allocate_zeroed(T*& table, size_t count, const char* what) {
+    if (table) {
+        std::memset(table, 0, count * sizeof(T));
+        return;
+    }
+    table = static_cast<T*>(std::calloc(count, sizeof(T)));
     if (!table) {
-        std::fprintf(stderr, "error: out of memory for the entry-point tables\n");
+        std::fprintf(stderr, "error: out of memory for the %s\n", what);
         std::exit(1);
     }
-    return table;
 }
 
 }  // namespace
 
 void install_entry_points(const entry_point* table, uint64_t count, uint32_t only_interp) {
-    program_table = allocate_table(program_slots);
-    window_table = allocate_table(window_slots);
-    system_table = allocate_table(system_slots);
-    miss_bitmap = static_cast<uint8_t*>(std::calloc(miss_bitmap_bytes, 1));
-    if (!miss_bitmap) {
-        std::fprintf(stderr, "error: out of memory for the miss bitmap\n");
-        std::exit(1);
-    }
+    allocate_zeroed(program_table, program_slots, "entry-point tables");
+    allocate_zeroed(window_table, window_slots, "entry-point tables");
+    allocate_zeroed(system_table, system_slots, "entry-point tables");
+    allocate_zeroed(miss_bitmap, miss_bitmap_bytes, "miss bitmap");
     interp_only = only_interp;
     for (uint64_t i = 0; i < count; i++) {
         recompiled_routine* slot = slot_for(table[i].address & 0xFFFFFE);
