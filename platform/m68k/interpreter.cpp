@@ -25,6 +25,7 @@ struct interp_state {
     int irq_level;       // interrupt input level, 0 once taken
     int32_t remaining;   // cycles left in the current run
     int32_t budget;      // the run's budget, less what m68k_interp_end_slice gave up
+    int32_t deferred;    // cycles held back while the run loop is made to stop for irq_check
     bool running;
     bool irq_check;      // look at the interrupt level after this instruction
 };
@@ -43,6 +44,14 @@ M68K_INLINE uint32_t& A(unsigned n) { return st.r[8 + n]; }
 
 template <int S> constexpr uint32_t size_mask = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
 template <int S> constexpr int size_bits = S * 8;
+
+// Set bits of a 32-bit value (no popcount instruction is assumed of the host).
+M68K_INLINE int bit_count(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555);
+    v = (v & 0x33333333) + ((v >> 2) & 0x33333333);
+    v = (v + (v >> 4)) & 0x0F0F0F0F;
+    return int((v * 0x01010101) >> 24);
+}
 
 template <int S> M68K_INLINE uint32_t msb(uint32_t v) { return (v >> (S * 8 - 1)) & 1; }
 
@@ -91,9 +100,17 @@ void set_sr_exchange(uint32_t value) {
 
 bool irq_wanted() { return st.irq_level > 0 && (st.irq_level > int(st.mask) || st.irq_level == 7); }
 
+// Makes the run loop stop after the current instruction to look at the interrupt level;
+// the cycles left are held back meanwhile, so that the loop tests only `remaining`.
+void request_irq_check() {
+    st.irq_check = true;
+    st.deferred += st.remaining;
+    st.remaining = 0;
+}
+
 // An instruction changed the mask: an interrupt it unmasks is taken after it.
 void sr_changed() {
-    if (irq_wanted()) st.irq_check = true;
+    if (irq_wanted()) request_irq_check();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -689,7 +706,7 @@ template <int M> void op_mulu(uint32_t op) {
     st.n = res >> 31;
     st.not_z = res;
     st.v = st.c = 0;
-    st.remaining -= 2 * __builtin_popcount(src);
+    st.remaining -= 2 * bit_count(src);
 }
 
 template <int M> void op_muls(uint32_t op) {
@@ -821,24 +838,22 @@ void op_unlk(uint32_t op) {
 template <int S, int M> void op_movem_to_memory(uint32_t op) {
     uint32_t list = fetch16();
     unsigned reg = op & 7;
-    int count = 0;
+    int count = bit_count(list);
     if constexpr (M == am_predec) {
+        // Bit 0 is A7 and bit 15 D0: the lowest bit first is the highest register first.
         uint32_t address = A(reg);
-        for (int i = 15; i >= 0; --i) {
-            if (!(list & (1u << (15 - i)))) continue;
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            int i = 15 - __builtin_ctz(bits);
             address -= S;
             if constexpr (S == 4) write_long_low_first(address, st.r[i]);
             else write_mem<2>(address, st.r[i]);
-            ++count;
         }
         A(reg) = address;
     } else {
         uint32_t address = ea_address<M, S>(reg);
-        for (int i = 0; i < 16; ++i) {
-            if (!(list & (1u << i))) continue;
-            write_mem<S>(address, st.r[i]);
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            write_mem<S>(address, st.r[__builtin_ctz(bits)]);
             address += S;
-            ++count;
         }
     }
     st.remaining -= count * (S == 4 ? 8 : 4);
@@ -848,13 +863,11 @@ template <int S, int M> void op_movem_to_registers(uint32_t op) {
     uint32_t list = fetch16();
     unsigned reg = op & 7;
     uint32_t address = M == am_postinc ? A(reg) : ea_address<M, S>(reg);
-    int count = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (!(list & (1u << i))) continue;
+    int count = bit_count(list);
+    for (uint32_t bits = list; bits; bits &= bits - 1) {
         uint32_t v = is_pc_relative<M> ? read_pc_relative<S>(address) : read_mem<S>(address);
-        st.r[i] = sign_extend<S>(v);
+        st.r[__builtin_ctz(bits)] = sign_extend<S>(v);
         address += S;
-        ++count;
     }
     if constexpr (M == am_postinc) A(reg) = address;
     st.remaining -= count * (S == 4 ? 8 : 4);
@@ -1030,8 +1043,11 @@ void op_stop(uint32_t op) {
     uint32_t sr = fetch16();
     st.stopped |= 1;
     set_sr_exchange(sr);
-    if (irq_wanted()) st.irq_check = true;
-    if (st.remaining > 0) st.remaining = 0;
+    sr_changed();
+    // The rest of the budget counts as used.
+    int32_t left = st.remaining + st.deferred;
+    st.deferred = 0;
+    st.remaining = left > 0 ? 0 : left;
 }
 
 template <int M> void op_tas(uint32_t op) {
@@ -1346,35 +1362,41 @@ int32_t m68k_interp_run(int32_t budget) {
     st.remaining = budget;
     st.running = true;
     st.irq_check = false;
+    st.deferred = 0;
     if (irq_wanted()) take_interrupt();
     if (st.stopped) {
         st.running = false;
         return st.budget;
     }
-    do {
-        st.opcode_pc = st.pc;
-        uint32_t opcode = interp_fetch16(st.pc & address_mask);
-        st.pc += 2;
-        st.remaining -= base_cycles[opcode];
-        handlers[opcode](opcode);
-        if (__builtin_expect(st.irq_check, 0)) {
-            st.irq_check = false;
-            if (irq_wanted()) take_interrupt();
-        }
-    } while (st.remaining > 0);
+    for (;;) {
+        do {
+            st.opcode_pc = st.pc;
+            uint32_t opcode = interp_fetch16(st.pc & address_mask);
+            st.pc += 2;
+            st.remaining -= base_cycles[opcode];
+            handlers[opcode](opcode);
+        } while (st.remaining > 0);
+        if (!st.irq_check) break;
+        st.irq_check = false;
+        st.remaining += st.deferred;
+        st.deferred = 0;
+        if (irq_wanted()) take_interrupt();
+        if (st.remaining <= 0) break;
+    }
     st.running = false;
     return st.budget - st.remaining;
 }
 
 void m68k_interp_end_slice() {
     if (!st.running) return;
-    st.budget -= st.remaining;
+    st.budget -= st.remaining + st.deferred;
     st.remaining = 0;
+    st.deferred = 0;
 }
 
 void m68k_interp_set_irq_level(int level) {
     st.irq_level = level;
-    if (st.running && irq_wanted()) st.irq_check = true;
+    if (st.running && irq_wanted()) request_irq_check();
 }
 
 int m68k_is_stopped() { return st.stopped != 0; }
