@@ -13,13 +13,14 @@ const interp_replay_hooks* replay;
 [[gnu::always_inline]] inline uint32_t page_read8(uint32_t address) {
     address &= 0xFFFFFF;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    return page ? page[address & 0xFFFF] : bus_read8(address);
+    if (__builtin_expect(!page, 0)) return bus_read8(address);
+    return page[address & 0xFFFF];
 }
 
 [[gnu::always_inline]] inline uint32_t page_read16(uint32_t address) {
     address &= 0xFFFFFE;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    if (!page) return bus_read16(address);
+    if (__builtin_expect(!page, 0)) return bus_read16(address);
     const uint8_t* p = page + (address & 0xFFFF);
     return uint32_t(p[0]) << 8 | p[1];
 }
@@ -27,14 +28,14 @@ const interp_replay_hooks* replay;
 [[gnu::always_inline]] inline void page_write8(uint32_t address, uint32_t value) {
     address &= 0xFFFFFF;
     uint8_t* page = page_map[address >> 16];
-    if (page) page[address & 0xFFFF] = uint8_t(value);
-    else bus_write8(address, value & 0xFF);
+    if (__builtin_expect(!page, 0)) bus_write8(address, value & 0xFF);
+    else page[address & 0xFFFF] = uint8_t(value);
 }
 
 [[gnu::always_inline]] inline void page_write16(uint32_t address, uint32_t value) {
     address &= 0xFFFFFE;
     uint8_t* page = page_map[address >> 16];
-    if (!page) {
+    if (__builtin_expect(!page, 0)) {
         bus_write16(address, value & 0xFFFF);
         return;
     }
@@ -44,12 +45,12 @@ const interp_replay_hooks* replay;
 }
 
 [[gnu::always_inline]] inline uint32_t data_read8(uint32_t address) {
-    if (replay) return replay->read(address & 0xFFFFFF, 1);
+    if (__builtin_expect(replay != nullptr, 0)) return replay->read(address & 0xFFFFFF, 1);
     return page_read8(address);
 }
 
 [[gnu::always_inline]] inline uint32_t data_read16(uint32_t address) {
-    if (replay) return replay->read(address & 0xFFFFFE, 2);
+    if (__builtin_expect(replay != nullptr, 0)) return replay->read(address & 0xFFFFFE, 2);
     return page_read16(address);
 }
 
@@ -59,12 +60,12 @@ const interp_replay_hooks* replay;
 }
 
 [[gnu::always_inline]] inline void data_write16(uint32_t address, uint32_t value) {
-    if (replay) replay->write(address & 0xFFFFFE, 2, value & 0xFFFF);
+    if (__builtin_expect(replay != nullptr, 0)) replay->write(address & 0xFFFFFE, 2, value & 0xFFFF);
     else page_write16(address, value);
 }
 
 [[gnu::always_inline]] inline uint32_t fetch_word(uint32_t address) {
-    if (replay) return bus_peek16(address & 0xFFFFFE);
+    if (__builtin_expect(replay != nullptr, 0)) return bus_peek16(address & 0xFFFFFE);
     return page_read16(address);
 }
 
@@ -75,7 +76,7 @@ const interp_replay_hooks* replay;
 [[gnu::always_inline]] uint32_t interp_read32(uint32_t address) { return data_read32(address); }
 
 [[gnu::always_inline]] void interp_write8(uint32_t address, uint32_t value) {
-    if (replay) replay->write(address & 0xFFFFFF, 1, value & 0xFF);
+    if (__builtin_expect(replay != nullptr, 0)) replay->write(address & 0xFFFFFF, 1, value & 0xFF);
     else page_write8(address, value);
 }
 
