@@ -1,7 +1,7 @@
-// Interpreter throughput on a realistic instruction mix: a loop of moves, adds,
-// compares, branches, MOVEM pairs and memory operands, run from RAM through the page map
-// and the interpreter's own memory functions. Reported in millions of instructions per
-// second.
+// Interpreter throughput on a realistic instruction mix: a loop of moves, adds, compares,
+// branches, a subroutine with a MOVEM pair and memory operands, run from RAM through the
+// page map and the interpreter's own memory functions. Reported in millions of
+// instructions per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,20 +14,23 @@
 
 namespace {
 
-// One pass: three LEAs and a counter load, then 256 iterations of the loop body
-// (21-22 instructions each), then a branch back to the start.
+// One pass: three LEAs and a counter load, then 256 iterations of the loop body (25 or 26
+// instructions each, a subroutine call with a MOVEM pair included), then a branch back.
 //   start: lea $4000,a0 ; lea $5000,a1 ; lea $6000,a2 ; move.w #255,d7
 //   loop:  move.l (a0)+,d0 ; add.l d0,d1 ; move.w d1,(a1)+ ; cmpi.l #$1234,d0
 //          beq.s 1f ; addq.w #1,d2
-//   1:     movem.l d0-d3/a0,-(a7) ; move.b 3(a2),d3 ; andi.w #$FF,d3 ; lsl.w #2,d3
-//          sub.l d3,d4 ; movem.l (a7)+,d0-d3/a0 ; tst.w d4 ; bne.s 2f ; nop
+//   1:     move.b 3(a2),d3 ; andi.w #$FF,d3 ; lsl.w #2,d3 ; sub.l d3,d4 ; tst.w d4
+//          bne.s 2f ; nop
 //   2:     move.w (a2,d3.w),d5 ; add.w d5,$10(a2) ; cmp.w d5,d6 ; bhi.s 3f ; moveq #0,d6
-//   3:     move.l d1,-(a7) ; move.l (a7)+,d1 ; dbra d7,loop ; bra start
+//   3:     bsr.s sub ; dbra d7,loop ; bra start
+//   sub:   movem.l d0-d1/a0,-(a7) ; move.w d2,d0 ; ext.l d0 ; add.l d0,d4
+//          movem.l (a7)+,d0-d1/a0 ; rts
 const uint16_t mix[] = {
     0x41f8, 0x4000, 0x43f8, 0x5000, 0x45f8, 0x6000, 0x3e3c, 0x00ff, 0x2018, 0xd280, 0x32c1,
-    0x0c80, 0x0000, 0x1234, 0x6702, 0x5242, 0x48e7, 0xf080, 0x162a, 0x0003, 0x0243, 0x00ff,
-    0xe54b, 0x9883, 0x4cdf, 0x010f, 0x4a44, 0x6602, 0x4e71, 0x3a32, 0x3000, 0xdb6a, 0x0010,
-    0xbc45, 0x6202, 0x7c00, 0x2f01, 0x221f, 0x51cf, 0xffc2, 0x6000, 0xffae};
+    0x0c80, 0x0000, 0x1234, 0x6702, 0x5242, 0x162a, 0x0003, 0x0243, 0x00ff, 0xe54b, 0x9883,
+    0x4a44, 0x6602, 0x4e71, 0x3a32, 0x3000, 0xdb6a, 0x0010, 0xbc45, 0x6202, 0x7c00, 0x6108,
+    0x51cf, 0xffcc, 0x6000, 0xffb8, 0x48e7, 0xc080, 0x3002, 0x48c0, 0xd880, 0x4cdf, 0x0103,
+    0x4e75};
 
 constexpr uint32_t code_address = 0x1000;
 std::vector<uint8_t> ram(1 << 20);

@@ -33,8 +33,13 @@ interp_state st;
 
 // An instruction handler with the number of instructions it may still chain to (below).
 using handler = void (*)(uint32_t opcode, int chain);
-handler handlers[65536];
-uint8_t base_cycles[65536];
+// One entry per opcode word: its handler and its base cycle count, side by side so that a
+// dispatch reads one place.
+struct table_entry {
+    handler run;
+    int32_t cycles;
+};
+table_entry handlers[65536];
 bool initialised;
 
 constexpr uint32_t address_mask = 0xFFFFFF;
@@ -199,7 +204,7 @@ void exception(uint32_t vector, uint32_t stacked_pc, uint32_t opcode, int total)
     push32(stacked_pc);
     push16(old);
     st.pc = read_mem<4>(vector * 4);
-    st.remaining += base_cycles[opcode] - total;
+    st.remaining += handlers[opcode].cycles - total;
 }
 
 // Raised before any extension word is read, so the instruction starts 2 bytes back.
@@ -1074,8 +1079,9 @@ template <op_fn F> void chained(uint32_t opcode, int chain) {
     if (st.remaining > 0 && --chain > 0) {
         uint32_t next = interp_fetch16(st.pc & address_mask);
         st.pc += 2;
-        st.remaining -= base_cycles[next];
-        return handlers[next](next, chain);
+        const table_entry& entry = handlers[next];
+        st.remaining -= entry.cycles;
+        return entry.run(next, chain);
     }
 }
 
@@ -1335,8 +1341,8 @@ void m68k_interp_init() {
     if (initialised) return;
     const m68k_decoded* table = m68k_decode_table();
     for (int w = 0; w < 65536; ++w) {
-        handlers[w] = select_handler(table[w]);
-        base_cycles[w] = table[w].base_cycles;
+        handlers[w].run = select_handler(table[w]);
+        handlers[w].cycles = table[w].base_cycles;
     }
     initialised = true;
 }
@@ -1395,8 +1401,9 @@ int32_t m68k_interp_run(int32_t budget) {
         do {
                 uint32_t opcode = interp_fetch16(st.pc & address_mask);
             st.pc += 2;
-            st.remaining -= base_cycles[opcode];
-            handlers[opcode](opcode, chain_length);
+            const table_entry& entry = handlers[opcode];
+            st.remaining -= entry.cycles;
+            entry.run(opcode, chain_length);
         } while (st.remaining > 0);
         if (!st.irq_check) break;
         st.irq_check = false;
