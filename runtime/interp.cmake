@@ -1,2 +1,3 @@
 # The interpreter hand-over and the interpreter's memory functions.
 target_sources(tessmark_runtime PRIVATE ${CMAKE_CURRENT_LIST_DIR}/interp.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/interp.cpp PROPERTIES COMPILE_OPTIONS "-flto=auto;-ffat-lto-objects")

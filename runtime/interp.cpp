@@ -10,31 +10,32 @@ namespace {
 
 const interp_replay_hooks* replay;
 
-inline uint32_t page_read8(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t page_read8(uint32_t address) {
     address &= 0xFFFFFF;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    return page ? page[address & 0xFFFF] : bus_read8(address);
+    if (__builtin_expect(!page, 0)) return bus_read8(address);
+    return page[address & 0xFFFF];
 }
 
-inline uint32_t page_read16(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t page_read16(uint32_t address) {
     address &= 0xFFFFFE;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    if (!page) return bus_read16(address);
+    if (__builtin_expect(!page, 0)) return bus_read16(address);
     const uint8_t* p = page + (address & 0xFFFF);
     return uint32_t(p[0]) << 8 | p[1];
 }
 
-inline void page_write8(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void page_write8(uint32_t address, uint32_t value) {
     address &= 0xFFFFFF;
     uint8_t* page = page_map[address >> 16];
-    if (page) page[address & 0xFFFF] = uint8_t(value);
-    else bus_write8(address, value & 0xFF);
+    if (__builtin_expect(!page, 0)) bus_write8(address, value & 0xFF);
+    else page[address & 0xFFFF] = uint8_t(value);
 }
 
-inline void page_write16(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void page_write16(uint32_t address, uint32_t value) {
     address &= 0xFFFFFE;
     uint8_t* page = page_map[address >> 16];
-    if (!page) {
+    if (__builtin_expect(!page, 0)) {
         bus_write16(address, value & 0xFFFF);
         return;
     }
@@ -43,59 +44,59 @@ inline void page_write16(uint32_t address, uint32_t value) {
     p[1] = uint8_t(value);
 }
 
-inline uint32_t data_read8(uint32_t address) {
-    if (replay) return replay->read(address & 0xFFFFFF, 1);
+[[gnu::always_inline]] inline uint32_t data_read8(uint32_t address) {
+    if (__builtin_expect(replay != nullptr, 0)) return replay->read(address & 0xFFFFFF, 1);
     return page_read8(address);
 }
 
-inline uint32_t data_read16(uint32_t address) {
-    if (replay) return replay->read(address & 0xFFFFFE, 2);
+[[gnu::always_inline]] inline uint32_t data_read16(uint32_t address) {
+    if (__builtin_expect(replay != nullptr, 0)) return replay->read(address & 0xFFFFFE, 2);
     return page_read16(address);
 }
 
-inline uint32_t data_read32(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t data_read32(uint32_t address) {
     uint32_t high = data_read16(address);
     return high << 16 | data_read16(address + 2);
 }
 
-inline void data_write16(uint32_t address, uint32_t value) {
-    if (replay) replay->write(address & 0xFFFFFE, 2, value & 0xFFFF);
+[[gnu::always_inline]] inline void data_write16(uint32_t address, uint32_t value) {
+    if (__builtin_expect(replay != nullptr, 0)) replay->write(address & 0xFFFFFE, 2, value & 0xFFFF);
     else page_write16(address, value);
 }
 
-inline uint32_t fetch_word(uint32_t address) {
-    if (replay) return bus_peek16(address & 0xFFFFFE);
+[[gnu::always_inline]] inline uint32_t fetch_word(uint32_t address) {
+    if (__builtin_expect(replay != nullptr, 0)) return bus_peek16(address & 0xFFFFFE);
     return page_read16(address);
 }
 
 }  // namespace
 
-uint32_t interp_read8(uint32_t address) { return data_read8(address); }
-uint32_t interp_read16(uint32_t address) { return data_read16(address); }
-uint32_t interp_read32(uint32_t address) { return data_read32(address); }
+[[gnu::always_inline]] uint32_t interp_read8(uint32_t address) { return data_read8(address); }
+[[gnu::always_inline]] uint32_t interp_read16(uint32_t address) { return data_read16(address); }
+[[gnu::always_inline]] uint32_t interp_read32(uint32_t address) { return data_read32(address); }
 
-void interp_write8(uint32_t address, uint32_t value) {
-    if (replay) replay->write(address & 0xFFFFFF, 1, value & 0xFF);
+[[gnu::always_inline]] void interp_write8(uint32_t address, uint32_t value) {
+    if (__builtin_expect(replay != nullptr, 0)) replay->write(address & 0xFFFFFF, 1, value & 0xFF);
     else page_write8(address, value);
 }
 
-void interp_write16(uint32_t address, uint32_t value) { data_write16(address, value); }
+[[gnu::always_inline]] void interp_write16(uint32_t address, uint32_t value) { data_write16(address, value); }
 
-void interp_write32(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] void interp_write32(uint32_t address, uint32_t value) {
     data_write16(address, value >> 16);
     data_write16(address + 2, value);
 }
 
-uint32_t interp_fetch16(uint32_t address) { return fetch_word(address); }
+[[gnu::always_inline]] uint32_t interp_fetch16(uint32_t address) { return fetch_word(address); }
 
-uint32_t interp_fetch32(uint32_t address) {
+[[gnu::always_inline]] uint32_t interp_fetch32(uint32_t address) {
     uint32_t high = fetch_word(address);
     return high << 16 | fetch_word(address + 2);
 }
 
-uint32_t interp_read_pc8(uint32_t address) { return data_read8(address); }
-uint32_t interp_read_pc16(uint32_t address) { return data_read16(address); }
-uint32_t interp_read_pc32(uint32_t address) { return data_read32(address); }
+[[gnu::always_inline]] uint32_t interp_read_pc8(uint32_t address) { return data_read8(address); }
+[[gnu::always_inline]] uint32_t interp_read_pc16(uint32_t address) { return data_read16(address); }
+[[gnu::always_inline]] uint32_t interp_read_pc32(uint32_t address) { return data_read32(address); }
 
 uint32_t interp_read_dasm16(uint32_t address) { return page_read16(address); }
 
