@@ -755,7 +755,10 @@ void routine_writer::render_shift() {
     case op::roxl: case op::roxr: {
         // The operand with X above its msb, rotated as one (s + 1)-bit value.
         const bool left = in.kind == op::roxl;
-        const std::string wide_mask = hex(uint32_t((uint64_t(1) << (s + 1)) - 1)) + "ull";
+        char wide_mask_text[24];
+        std::snprintf(wide_mask_text, sizeof wide_mask_text, "0x%llXull",
+                      (unsigned long long)((uint64_t(1) << (s + 1)) - 1));
+        const std::string wide_mask = wide_mask_text;
         const std::string s1 = std::to_string(s + 1);
         line("uint64_t wide = uint64_t(cpu.x) << " + ss + " | value;");
         const std::string turn = constant ? std::to_string(n % (s + 1)) : "turn";

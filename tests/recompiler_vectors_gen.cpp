@@ -101,7 +101,13 @@ int main(int argc, char** argv) {
                 vector_memory memory(v["initial"]["ram"]);
                 instruction decoded;
                 if (!decode_instruction(memory, v["initial"]["pc"].u32(), decoded)) continue;
-                if (!is_rendered(decoded.kind)) {
+                // The routines raise no privilege violation: a privileged instruction
+                // met in user mode is the interpreter's to run.
+                const bool privileged = decoded.kind == op::move_to_sr || decoded.kind == op::andi_sr ||
+                                        decoded.kind == op::ori_sr || decoded.kind == op::eori_sr ||
+                                        decoded.kind == op::rte || decoded.kind == op::move_to_usp;
+                const bool user_mode = !(v["initial"]["sr"].value & 0x2000);
+                if (!is_rendered(decoded.kind) || (privileged && user_mode)) {
                     ++skipped_interpreter;
                     continue;
                 }
