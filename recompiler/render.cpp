@@ -275,7 +275,9 @@ void routine_writer::analyse() {
     }
     // Labels: entry points, targets of native jumps, and fall-throughs that are not
     // the next block in address order.
-    for (uint32_t e : r_.entries) labels_.insert(e);
+    const bool single_entry = r_.entries.size() == 1 && r_.entries[0] == r_.code[0]->address;
+    if (!single_entry)
+        for (uint32_t e : r_.entries) labels_.insert(e);
     for (size_t i = 0; i < n; ++i) {
         for (size_t s : next[i]) {
             const uint32_t target = r_.code[s]->address;
@@ -546,7 +548,7 @@ void routine_writer::render_arithmetic() {
             need_ &= ~flag_x;
             line("uint32_t value = " + src + ";");
             line("uint32_t dst = " + an + ";");
-            line("uint32_t result = dst - value;");
+            if (need_ & (flag_n | flag_z | flag_v)) line("uint32_t result = dst - value;");
             nz(4, "result");
             flag(flag_v, "((value ^ dst) & (dst ^ result)) >> 31");
             flag(flag_c, "value > dst");
@@ -634,12 +636,15 @@ void routine_writer::render_arithmetic() {
         const bool extended = in.kind == op::subx;
         const std::string extra = extended ? " - cpu.x" : "";
         if (in.kind == op::cmp) need_ &= ~flag_x;
+        // A compare whose flags nobody reads keeps only its reads.
+        const bool need_result = in.kind != op::cmp || (need_ & (flag_n | flag_z | flag_v));
+        const bool need_difference = need_result || (need_ & (flag_x | flag_c));
         if (size == 4) {
-            line("uint64_t difference = uint64_t(" + dst + ") - " + src + extra + ";");
-            line("uint32_t result = uint32_t(difference);");
+            if (need_difference) line("uint64_t difference = uint64_t(" + dst + ") - " + src + extra + ";");
+            if (need_result) line("uint32_t result = uint32_t(difference);");
         } else {
-            line("uint32_t difference = " + dst + " - " + src + extra + ";");
-            line("uint32_t result = difference & " + mask + ";");
+            if (need_difference) line("uint32_t difference = " + dst + " - " + src + extra + ";");
+            if (need_result) line("uint32_t result = difference & " + mask + ";");
         }
         if (in.kind != op::cmp) write_value(in.dst, size, dst_address, "result");
         if (need_ & (flag_x | flag_c))
@@ -678,12 +683,16 @@ void routine_writer::render_shift() {
     const std::string top = std::to_string(s - 1);
     bool x_follows_c = true;  // X takes the carry whenever the count is not 0
     bool has_v = false;
+    const bool need_carry = (need_ & (flag_x | flag_c)) != 0;
+    const bool need_overflow = (need_ & flag_v) != 0;
     switch (in.kind) {
     case op::asl: case op::lsl:
         if (constant) {
-            line("uint32_t result = (value << " + count + ") & " + mask + ";");
-            line("uint8_t carry = value >> " + std::to_string(s - int(n)) + " & 1;");
-            if (in.kind == op::asl && n >= uint32_t(s)) {
+            line(size == 4 ? "uint32_t result = value << " + count + ";" : "uint32_t result = (value << " + count + ") & " + mask + ";");
+            if (need_carry) line("uint8_t carry = value >> " + std::to_string(s - int(n)) + " & 1;");
+            if (in.kind == op::asl && !need_overflow) {
+                has_v = true;
+            } else if (in.kind == op::asl && n >= uint32_t(s)) {
                 line("uint8_t overflow = value != 0;");
                 has_v = true;
             } else if (in.kind == op::asl) {
@@ -695,8 +704,10 @@ void routine_writer::render_shift() {
             }
         } else {
             line("uint32_t result = count >= " + ss + " ? 0 : uint32_t(uint64_t(value) << count) & " + mask + ";");
-            line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (" + ss + " - count) & 1;");
-            if (in.kind == op::asl) {
+            if (need_carry) line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (" + ss + " - count) & 1;");
+            if (in.kind == op::asl && !need_overflow) {
+                has_v = true;
+            } else if (in.kind == op::asl) {
                 line("uint8_t overflow;");
                 line("if (count >= " + ss + ") {");
                 line("    overflow = value != 0;");
@@ -712,21 +723,21 @@ void routine_writer::render_shift() {
     case op::asr: {
         const std::string sign = size == 1 ? "int8_t" : size == 2 ? "int16_t" : "int32_t";
         if (constant) {
-            line("uint32_t result = uint32_t(" + sign + "(value) >> " + count + ") & " + mask + ";");
-            line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
+            line("uint32_t result = uint32_t(" + sign + "(value) >> " + count + ")" + (size == 4 ? "" : " & " + mask) + ";");
+            if (need_carry) line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
         } else {
-            line("uint32_t result = uint32_t(" + sign + "(value) >> (count >= " + ss + " ? " + top + " : count)) & " + mask + ";");
-            line("uint8_t carry = count == 0 ? 0 : count >= " + ss + " ? value >> " + top + " : value >> (count - 1) & 1;");
+            line("uint32_t result = uint32_t(" + sign + "(value) >> (count >= " + ss + " ? " + top + " : count))" + (size == 4 ? "" : " & " + mask) + ";");
+            if (need_carry) line("uint8_t carry = count == 0 ? 0 : count >= " + ss + " ? value >> " + top + " : value >> (count - 1) & 1;");
         }
         break;
     }
     case op::lsr:
         if (constant) {
             line("uint32_t result = value >> " + count + ";");
-            line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
+            if (need_carry) line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
         } else {
             line("uint32_t result = count >= " + ss + " ? 0 : value >> count;");
-            line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (count - 1) & 1;");
+            if (need_carry) line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (count - 1) & 1;");
         }
         break;
     case op::rol: case op::ror: {
@@ -741,14 +752,14 @@ void routine_writer::render_shift() {
                 line("uint32_t result = (value << " + std::to_string(r) + " | value >> " + std::to_string(s - r) + ") & " + mask + ";");
             else
                 line("uint32_t result = (value >> " + std::to_string(r) + " | value << " + std::to_string(s - r) + ") & " + mask + ";");
-            line("uint8_t carry = " + carry + ";");
+            if (need_carry) line("uint8_t carry = " + carry + ";");
         } else {
             line("uint32_t turn = count % " + ss + ";");
             if (left)
                 line("uint32_t result = turn == 0 ? value : uint32_t((uint64_t(value) << turn | value >> (" + ss + " - turn)) & " + mask + ");");
             else
                 line("uint32_t result = turn == 0 ? value : uint32_t((value >> turn | uint64_t(value) << (" + ss + " - turn)) & " + mask + ");");
-            line("uint8_t carry = count == 0 ? 0 : " + carry + ";");
+            if (need_carry) line("uint8_t carry = count == 0 ? 0 : " + carry + ";");
         }
         break;
     }
@@ -771,7 +782,7 @@ void routine_writer::render_shift() {
         else
             line("uint64_t rotated = turn == 0 ? wide : " + rotated + ";");
         line("uint32_t result = uint32_t(rotated) & " + mask + ";");
-        line("uint8_t carry = rotated >> " + ss + " & 1;");
+        if (need_carry) line("uint8_t carry = rotated >> " + ss + " & 1;");
         break;
     }
     default:
@@ -1173,7 +1184,9 @@ void routine_writer::render_instruction(size_t i) {
     flag_effect(in, use, def);
     need_ = live_out_[i] & def;
     if (labels_.count(in.address)) {
+        depth_ = -1;  // between blocks
         flush();
+        depth_ = 0;
         out_ << label(in.address) << ":\n";
     }
     out_ << "    // " << address_text(in.address) << "  " << in.text << "\n";
