@@ -476,12 +476,12 @@ bool apply(const pattern& p, uint16_t w, m68k_decoded& entry) {
         case c_ea: cycles += m68k_ea_cycles(ea.mode, p.size ? p.size : 2); break;
         case c_move: {
             cycles += m68k_ea_cycles(e.src.mode, p.size);
-            int dst_mode = e.dst.mode == am_predec ? am_ind : e.dst.mode;
+            int dst_mode = e.dst.mode == am_predec ? int(am_ind) : int(e.dst.mode);
             cycles += m68k_ea_cycles(dst_mode, p.size);
             break;
         }
         case c_movem: {
-            int mode = (ea.mode == am_predec || ea.mode == am_postinc) ? am_ind : ea.mode;
+            int mode = (ea.mode == am_predec || ea.mode == am_postinc) ? int(am_ind) : int(ea.mode);
             cycles += m68k_ea_cycles(mode, 2);
             break;
         }
