@@ -195,6 +195,8 @@ private:
     void write_value(const operand& o, int size, const std::string& address,
                      const std::string& value);
 
+    // The accesses of an instruction whose result nothing reads: only its reads remain.
+    void render_reads_only(const operand& first, const operand& second, int size);
     void render_instruction(size_t i);
     void render_move();
     void render_arithmetic();
@@ -406,6 +408,16 @@ void routine_writer::write_value(const operand& o, int size, const std::string& 
     }
 }
 
+void routine_writer::render_reads_only(const operand& first, const operand& second, int size) {
+    int k = 0;
+    for (const operand* o : {&first, &second}) {
+        const std::string name = k++ ? "dst_address" : "src_address";
+        const std::string address = address_of(*o, size, name);
+        if (is_memory(o->mode))
+            line("mem_read" + std::to_string(bits_of(size)) + "(" + address + ");");
+    }
+}
+
 void routine_writer::render_move() {
     const instruction& in = *in_;
     const int size = in.size;
@@ -536,6 +548,10 @@ void routine_writer::render_arithmetic() {
     const std::string mask = mask_of(size);
     switch (in.kind) {
     case op::adda: case op::suba: case op::cmpa: {
+        if (in.kind == op::cmpa && !(need_ & (flag_n | flag_z | flag_v | flag_c))) {
+            render_reads_only(in.src, operand(), size);
+            return;
+        }
         const std::string src_address = address_of(in.src, size, "src_address");
         const std::string raw = read_value(in.src, size, src_address, "src");
         const std::string src = size == 2 ? "uint32_t(int16_t(" + raw + "))" : raw;
@@ -556,6 +572,10 @@ void routine_writer::render_arithmetic() {
         return;
     }
     case op::not_: case op::neg: case op::negx: case op::tst: {
+        if (in.kind == op::tst && !(need_ & (flag_n | flag_z | flag_v | flag_c))) {
+            render_reads_only(operand(), in.dst, size);
+            return;
+        }
         const std::string address = address_of(in.dst, size, "address");
         const std::string dst = read_value(in.dst, size, address, "dst");
         if (in.kind == op::tst) {
@@ -594,6 +614,10 @@ void routine_writer::render_arithmetic() {
         break;
     }
 
+    if (in.kind == op::cmp && !(need_ & (flag_n | flag_z | flag_v | flag_c))) {
+        render_reads_only(in.src, in.dst, size);
+        return;
+    }
     // Two-operand forms: the source first, then the destination, read, computed, written.
     const std::string src_address = address_of(in.src, size, "src_address");
     const std::string src = read_value(in.src, size, src_address, "src");
@@ -810,6 +834,10 @@ void routine_writer::render_bit() {
     else
         bit = "(cpu.d[" + std::to_string(in.src.reg) + "] & " + std::to_string(limit) + ")";
     const int size = memory ? 1 : 4;
+    if (in.kind == op::btst && !(need_ & flag_z)) {
+        render_reads_only(operand(), in.dst, size);
+        return;
+    }
     const std::string address = address_of(in.dst, size, "address");
     const std::string value = read_value(in.dst, size, address, "value");
     line("uint32_t bit = 1u << " + bit + ";");
@@ -829,7 +857,7 @@ void routine_writer::render_decimal() {
     const std::string dst = read_value(in.dst, 1, dst_address, "dst");
     if (in.kind == op::abcd) {
         line("uint32_t low = (" + src + " & 0x0F) + (" + dst + " & 0x0F) + cpu.x;");
-        line("uint32_t raw = low;");
+        if (need_ & flag_v) line("uint32_t raw = low;");
         line("if (low > 9) low += 6;");
         line("uint32_t sum = (" + src + " & 0xF0) + (" + dst + " & 0xF0) + low;");
         line("uint8_t carry = sum > 0x99;");
@@ -837,7 +865,7 @@ void routine_writer::render_decimal() {
         line("uint32_t result = sum & 0xFF;");
     } else {
         line("uint32_t low = (" + dst + " & 0x0F) - (" + src + " & 0x0F) - cpu.x;");
-        line("uint32_t raw = low;");
+        if (need_ & flag_v) line("uint32_t raw = low;");
         line("if (low > 9) low -= 6;");
         line("uint32_t difference = (" + dst + " & 0xF0) - (" + src + " & 0xF0) + low;");
         line("uint8_t carry = difference > 0x99;");
@@ -1307,7 +1335,7 @@ std::string render_unit_prologue() {
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 
-void bad_entry(uint32_t pc);
+[[noreturn]] void bad_entry(uint32_t pc);
 
 namespace {
 
