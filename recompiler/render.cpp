@@ -572,8 +572,10 @@ void routine_writer::render_arithmetic() {
         return;
     }
     case op::not_: case op::neg: case op::negx: case op::tst: {
-        if (in.kind == op::tst && !(need_ & (flag_n | flag_z | flag_v | flag_c))) {
+        if (in.kind == op::tst && !(need_ & (flag_n | flag_z))) {
             render_reads_only(operand(), in.dst, size);
+            flag(flag_v, "0");
+            flag(flag_c, "0");
             return;
         }
         const std::string address = address_of(in.dst, size, "address");
@@ -945,6 +947,7 @@ void routine_writer::render_movem() {
     auto reg = [](int i) {
         return std::string(i < 8 ? "cpu.d[" : "cpu.a[") + std::to_string(i & 7) + "]";
     };
+    if (in.register_mask == 0) return;  // moves nothing and leaves the register alone
     if (in.kind == op::movem_to_mem) {
         if (in.dst.mode == ea_mode::predec) {
             const std::string an = "cpu.a[" + std::to_string(in.dst.reg) + "]";
@@ -1228,11 +1231,12 @@ void routine_writer::render_instruction(size_t i) {
         const std::string address = address_of(in.src, 2, "address");
         const std::string bound = read_value(in.src, 2, address, "bound");
         const std::string dn = "cpu.d[" + std::to_string(in.dst.reg) + "]";
-        line("int16_t value = int16_t(" + dn + ");");
+        line("const int16_t value = int16_t(" + dn + ");");
+        line("const int16_t upper = int16_t(" + bound + ");");
         line("cpu.z = value == 0;");
         line("cpu.v = 0;");
         line("cpu.c = 0;");
-        line("if (value < 0 || value > int16_t(" + bound + ")) {");
+        line("if (value < 0 || value > upper) {");
         line("    cpu.n = value < 0;");
         line("    take_exception(6, " + hex(next_address(in), 6) + ");");
         line("    return;");
