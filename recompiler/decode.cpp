@@ -353,14 +353,13 @@ bool decode_instruction(const code_memory& memory, uint32_t address, instruction
          in.dst.mode == ea_mode::pcdisp)) {
         in.target = in.dst.value;
     }
+    in.length = words.position() - address;
+    in.text = instruction_text(d, in);
     // JMP and JSR take their single operand as the source.
     if (in.kind == op::jmp || in.kind == op::jsr || in.kind == op::pea) {
         in.src = in.dst;
         in.dst = operand();
     }
-    // Line A and line F stack their own address; an illegal word likewise.
-    in.length = words.position() - address;
-    in.text = instruction_text(d, in);
     out = in;
     return true;
 }

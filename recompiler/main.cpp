@@ -1,15 +1,18 @@
 // recompiler: translates the 68000 code of a ROM set into C++ routines ahead of time.
 //
 //   recompiler --out DIR [--rom-dir DIR] [--bios NAME] [--misses FILE] [--seeds FILE]
+//   recompiler --out DIR --program-image FILE [--seeds FILE]
 //
 // Reads the program ROM by the game's layout and the first 128 KB of the system ROM,
 // seeds entry points from both exception vector tables, the miss list and the extra
 // seeds, and writes 16 units of routines and the entry table into the output folder.
 // Without a ROM set it writes an empty table, and the program runs interpreter-only.
+// A raw program ROM image (the tests' own 68000 code) can stand in for a ROM set.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +25,8 @@
 namespace {
 
 const char* const usage =
-    "usage: recompiler --out DIR [--rom-dir DIR] [--bios NAME] [--misses FILE] [--seeds FILE]\n";
+    "usage: recompiler --out DIR [--rom-dir DIR | --program-image FILE] [--bios NAME]\n"
+    "                  [--misses FILE] [--seeds FILE]\n";
 
 // Reads a list of addresses, one hexadecimal number a line ("0x" allowed); "#" starts
 // a comment. A missing file is an empty list.
@@ -55,7 +59,7 @@ void seed_vectors(const code_memory& memory, uint32_t table, std::set<uint32_t>&
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, rom_dir, bios = "kr-a2.sp1", misses, seeds_file;
+    std::string out, rom_dir, image_file, bios = "kr-a2.sp1", misses, seeds_file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
         if (arg == "--out") out = value();
         else if (arg == "--rom-dir") rom_dir = value();
         else if (arg == "--bios") bios = value();
+        else if (arg == "--program-image") image_file = value();
         else if (arg == "--misses") misses = value();
         else if (arg == "--seeds") seeds_file = value();
         else {
@@ -82,7 +87,16 @@ int main(int argc, char** argv) {
 
     rom_code memory;
     rom_fingerprint program_print{0, 0}, system_print{0, 0};
-    if (!rom_dir.empty() && memory.load(rom_dir, bios)) {
+    if (!image_file.empty()) {
+        std::ifstream in(image_file, std::ios::binary);
+        std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (image.empty()) {
+            std::fprintf(stderr, "recompiler: cannot read %s\n", image_file.c_str());
+            return 1;
+        }
+        memory.assign(std::move(image), {});
+        program_print = {1, memory.program_crc()};
+    } else if (!rom_dir.empty() && memory.load(rom_dir, bios)) {
         program_print = {1, memory.program_crc()};
         system_print = {1, memory.system_crc()};
     } else if (!rom_dir.empty()) {

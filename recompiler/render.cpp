@@ -195,6 +195,8 @@ private:
     void write_value(const operand& o, int size, const std::string& address,
                      const std::string& value);
 
+    // The accesses of an instruction whose result nothing reads: only its reads remain.
+    void render_reads_only(const operand& first, const operand& second, int size);
     void render_instruction(size_t i);
     void render_move();
     void render_arithmetic();
@@ -275,7 +277,9 @@ void routine_writer::analyse() {
     }
     // Labels: entry points, targets of native jumps, and fall-throughs that are not
     // the next block in address order.
-    for (uint32_t e : r_.entries) labels_.insert(e);
+    const bool single_entry = r_.entries.size() == 1 && r_.entries[0] == r_.code[0]->address;
+    if (!single_entry)
+        for (uint32_t e : r_.entries) labels_.insert(e);
     for (size_t i = 0; i < n; ++i) {
         for (size_t s : next[i]) {
             const uint32_t target = r_.code[s]->address;
@@ -401,6 +405,16 @@ void routine_writer::write_value(const operand& o, int size, const std::string& 
         return;
     default:
         line("mem_write" + std::to_string(bits_of(size)) + "(" + address + ", " + value + ");");
+    }
+}
+
+void routine_writer::render_reads_only(const operand& first, const operand& second, int size) {
+    int k = 0;
+    for (const operand* o : {&first, &second}) {
+        const std::string name = k++ ? "dst_address" : "src_address";
+        const std::string address = address_of(*o, size, name);
+        if (is_memory(o->mode))
+            line("mem_read" + std::to_string(bits_of(size)) + "(" + address + ");");
     }
 }
 
@@ -534,6 +548,10 @@ void routine_writer::render_arithmetic() {
     const std::string mask = mask_of(size);
     switch (in.kind) {
     case op::adda: case op::suba: case op::cmpa: {
+        if (in.kind == op::cmpa && !(need_ & (flag_n | flag_z | flag_v | flag_c))) {
+            render_reads_only(in.src, operand(), size);
+            return;
+        }
         const std::string src_address = address_of(in.src, size, "src_address");
         const std::string raw = read_value(in.src, size, src_address, "src");
         const std::string src = size == 2 ? "uint32_t(int16_t(" + raw + "))" : raw;
@@ -546,7 +564,7 @@ void routine_writer::render_arithmetic() {
             need_ &= ~flag_x;
             line("uint32_t value = " + src + ";");
             line("uint32_t dst = " + an + ";");
-            line("uint32_t result = dst - value;");
+            if (need_ & (flag_n | flag_z | flag_v)) line("uint32_t result = dst - value;");
             nz(4, "result");
             flag(flag_v, "((value ^ dst) & (dst ^ result)) >> 31");
             flag(flag_c, "value > dst");
@@ -554,6 +572,12 @@ void routine_writer::render_arithmetic() {
         return;
     }
     case op::not_: case op::neg: case op::negx: case op::tst: {
+        if (in.kind == op::tst && !(need_ & (flag_n | flag_z))) {
+            render_reads_only(operand(), in.dst, size);
+            flag(flag_v, "0");
+            flag(flag_c, "0");
+            return;
+        }
         const std::string address = address_of(in.dst, size, "address");
         const std::string dst = read_value(in.dst, size, address, "dst");
         if (in.kind == op::tst) {
@@ -592,6 +616,10 @@ void routine_writer::render_arithmetic() {
         break;
     }
 
+    if (in.kind == op::cmp && !(need_ & (flag_n | flag_z | flag_v | flag_c))) {
+        render_reads_only(in.src, in.dst, size);
+        return;
+    }
     // Two-operand forms: the source first, then the destination, read, computed, written.
     const std::string src_address = address_of(in.src, size, "src_address");
     const std::string src = read_value(in.src, size, src_address, "src");
@@ -634,12 +662,15 @@ void routine_writer::render_arithmetic() {
         const bool extended = in.kind == op::subx;
         const std::string extra = extended ? " - cpu.x" : "";
         if (in.kind == op::cmp) need_ &= ~flag_x;
+        // A compare whose flags nobody reads keeps only its reads.
+        const bool need_result = in.kind != op::cmp || (need_ & (flag_n | flag_z | flag_v));
+        const bool need_difference = need_result || (need_ & (flag_x | flag_c));
         if (size == 4) {
-            line("uint64_t difference = uint64_t(" + dst + ") - " + src + extra + ";");
-            line("uint32_t result = uint32_t(difference);");
+            if (need_difference) line("uint64_t difference = uint64_t(" + dst + ") - " + src + extra + ";");
+            if (need_result) line("uint32_t result = uint32_t(difference);");
         } else {
-            line("uint32_t difference = " + dst + " - " + src + extra + ";");
-            line("uint32_t result = difference & " + mask + ";");
+            if (need_difference) line("uint32_t difference = " + dst + " - " + src + extra + ";");
+            if (need_result) line("uint32_t result = difference & " + mask + ";");
         }
         if (in.kind != op::cmp) write_value(in.dst, size, dst_address, "result");
         if (need_ & (flag_x | flag_c))
@@ -678,12 +709,16 @@ void routine_writer::render_shift() {
     const std::string top = std::to_string(s - 1);
     bool x_follows_c = true;  // X takes the carry whenever the count is not 0
     bool has_v = false;
+    const bool need_carry = (need_ & (flag_x | flag_c)) != 0;
+    const bool need_overflow = (need_ & flag_v) != 0;
     switch (in.kind) {
     case op::asl: case op::lsl:
         if (constant) {
-            line("uint32_t result = (value << " + count + ") & " + mask + ";");
-            line("uint8_t carry = value >> " + std::to_string(s - int(n)) + " & 1;");
-            if (in.kind == op::asl && n >= uint32_t(s)) {
+            line(size == 4 ? "uint32_t result = value << " + count + ";" : "uint32_t result = (value << " + count + ") & " + mask + ";");
+            if (need_carry) line("uint8_t carry = value >> " + std::to_string(s - int(n)) + " & 1;");
+            if (in.kind == op::asl && !need_overflow) {
+                has_v = true;
+            } else if (in.kind == op::asl && n >= uint32_t(s)) {
                 line("uint8_t overflow = value != 0;");
                 has_v = true;
             } else if (in.kind == op::asl) {
@@ -695,8 +730,10 @@ void routine_writer::render_shift() {
             }
         } else {
             line("uint32_t result = count >= " + ss + " ? 0 : uint32_t(uint64_t(value) << count) & " + mask + ";");
-            line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (" + ss + " - count) & 1;");
-            if (in.kind == op::asl) {
+            if (need_carry) line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (" + ss + " - count) & 1;");
+            if (in.kind == op::asl && !need_overflow) {
+                has_v = true;
+            } else if (in.kind == op::asl) {
                 line("uint8_t overflow;");
                 line("if (count >= " + ss + ") {");
                 line("    overflow = value != 0;");
@@ -712,21 +749,21 @@ void routine_writer::render_shift() {
     case op::asr: {
         const std::string sign = size == 1 ? "int8_t" : size == 2 ? "int16_t" : "int32_t";
         if (constant) {
-            line("uint32_t result = uint32_t(" + sign + "(value) >> " + count + ") & " + mask + ";");
-            line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
+            line("uint32_t result = uint32_t(" + sign + "(value) >> " + count + ")" + (size == 4 ? "" : " & " + mask) + ";");
+            if (need_carry) line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
         } else {
-            line("uint32_t result = uint32_t(" + sign + "(value) >> (count >= " + ss + " ? " + top + " : count)) & " + mask + ";");
-            line("uint8_t carry = count == 0 ? 0 : count >= " + ss + " ? value >> " + top + " : value >> (count - 1) & 1;");
+            line("uint32_t result = uint32_t(" + sign + "(value) >> (count >= " + ss + " ? " + top + " : count))" + (size == 4 ? "" : " & " + mask) + ";");
+            if (need_carry) line("uint8_t carry = count == 0 ? 0 : count >= " + ss + " ? value >> " + top + " : value >> (count - 1) & 1;");
         }
         break;
     }
     case op::lsr:
         if (constant) {
             line("uint32_t result = value >> " + count + ";");
-            line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
+            if (need_carry) line("uint8_t carry = value >> " + std::to_string(n - 1) + " & 1;");
         } else {
             line("uint32_t result = count >= " + ss + " ? 0 : value >> count;");
-            line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (count - 1) & 1;");
+            if (need_carry) line("uint8_t carry = count == 0 || count > " + ss + " ? 0 : value >> (count - 1) & 1;");
         }
         break;
     case op::rol: case op::ror: {
@@ -741,21 +778,24 @@ void routine_writer::render_shift() {
                 line("uint32_t result = (value << " + std::to_string(r) + " | value >> " + std::to_string(s - r) + ") & " + mask + ";");
             else
                 line("uint32_t result = (value >> " + std::to_string(r) + " | value << " + std::to_string(s - r) + ") & " + mask + ";");
-            line("uint8_t carry = " + carry + ";");
+            if (need_carry) line("uint8_t carry = " + carry + ";");
         } else {
             line("uint32_t turn = count % " + ss + ";");
             if (left)
                 line("uint32_t result = turn == 0 ? value : uint32_t((uint64_t(value) << turn | value >> (" + ss + " - turn)) & " + mask + ");");
             else
                 line("uint32_t result = turn == 0 ? value : uint32_t((value >> turn | uint64_t(value) << (" + ss + " - turn)) & " + mask + ");");
-            line("uint8_t carry = count == 0 ? 0 : " + carry + ";");
+            if (need_carry) line("uint8_t carry = count == 0 ? 0 : " + carry + ";");
         }
         break;
     }
     case op::roxl: case op::roxr: {
         // The operand with X above its msb, rotated as one (s + 1)-bit value.
         const bool left = in.kind == op::roxl;
-        const std::string wide_mask = hex(uint32_t((uint64_t(1) << (s + 1)) - 1)) + "ull";
+        char wide_mask_text[24];
+        std::snprintf(wide_mask_text, sizeof wide_mask_text, "0x%llXull",
+                      (unsigned long long)((uint64_t(1) << (s + 1)) - 1));
+        const std::string wide_mask = wide_mask_text;
         const std::string s1 = std::to_string(s + 1);
         line("uint64_t wide = uint64_t(cpu.x) << " + ss + " | value;");
         const std::string turn = constant ? std::to_string(n % (s + 1)) : "turn";
@@ -768,7 +808,7 @@ void routine_writer::render_shift() {
         else
             line("uint64_t rotated = turn == 0 ? wide : " + rotated + ";");
         line("uint32_t result = uint32_t(rotated) & " + mask + ";");
-        line("uint8_t carry = rotated >> " + ss + " & 1;");
+        if (need_carry) line("uint8_t carry = rotated >> " + ss + " & 1;");
         break;
     }
     default:
@@ -796,6 +836,10 @@ void routine_writer::render_bit() {
     else
         bit = "(cpu.d[" + std::to_string(in.src.reg) + "] & " + std::to_string(limit) + ")";
     const int size = memory ? 1 : 4;
+    if (in.kind == op::btst && !(need_ & flag_z)) {
+        render_reads_only(operand(), in.dst, size);
+        return;
+    }
     const std::string address = address_of(in.dst, size, "address");
     const std::string value = read_value(in.dst, size, address, "value");
     line("uint32_t bit = 1u << " + bit + ";");
@@ -815,7 +859,7 @@ void routine_writer::render_decimal() {
     const std::string dst = read_value(in.dst, 1, dst_address, "dst");
     if (in.kind == op::abcd) {
         line("uint32_t low = (" + src + " & 0x0F) + (" + dst + " & 0x0F) + cpu.x;");
-        line("uint32_t raw = low;");
+        if (need_ & flag_v) line("uint32_t raw = low;");
         line("if (low > 9) low += 6;");
         line("uint32_t sum = (" + src + " & 0xF0) + (" + dst + " & 0xF0) + low;");
         line("uint8_t carry = sum > 0x99;");
@@ -823,7 +867,7 @@ void routine_writer::render_decimal() {
         line("uint32_t result = sum & 0xFF;");
     } else {
         line("uint32_t low = (" + dst + " & 0x0F) - (" + src + " & 0x0F) - cpu.x;");
-        line("uint32_t raw = low;");
+        if (need_ & flag_v) line("uint32_t raw = low;");
         line("if (low > 9) low -= 6;");
         line("uint32_t difference = (" + dst + " & 0xF0) - (" + src + " & 0xF0) + low;");
         line("uint8_t carry = difference > 0x99;");
@@ -903,6 +947,7 @@ void routine_writer::render_movem() {
     auto reg = [](int i) {
         return std::string(i < 8 ? "cpu.d[" : "cpu.a[") + std::to_string(i & 7) + "]";
     };
+    if (in.register_mask == 0) return;  // moves nothing and leaves the register alone
     if (in.kind == op::movem_to_mem) {
         if (in.dst.mode == ea_mode::predec) {
             const std::string an = "cpu.a[" + std::to_string(in.dst.reg) + "]";
@@ -1018,15 +1063,15 @@ void routine_writer::render_control() {
         transfer(in.target);
         --depth_;
         line("}");
-        pending_cycles_ = cycles;
+        // Not taken: the cost joins the adds of the instructions that follow.
+        pending_cycles_ = cycles + not_taken;
         pending_count_ = count;
-        flush(not_taken);
         return;
     }
     case op::dbcc: {
         // Looping 10; an expired counter and a true condition both 14.
         if (in.condition == 0) {
-            flush(in.base_cost + 2);
+            pending_cycles_ += in.base_cost + 2;
             return;
         }
         const uint32_t cycles = pending_cycles_, count = pending_count_;
@@ -1047,9 +1092,8 @@ void routine_writer::render_control() {
             --depth_;
             line("}");
         }
-        pending_cycles_ = cycles;
+        pending_cycles_ = cycles + in.base_cost + 2;
         pending_count_ = count;
-        flush(in.base_cost + 2);
         return;
     }
     case op::bsr:
@@ -1170,7 +1214,9 @@ void routine_writer::render_instruction(size_t i) {
     flag_effect(in, use, def);
     need_ = live_out_[i] & def;
     if (labels_.count(in.address)) {
+        depth_ = -1;  // between blocks
         flush();
+        depth_ = 0;
         out_ << label(in.address) << ":\n";
     }
     out_ << "    // " << address_text(in.address) << "  " << in.text << "\n";
@@ -1184,11 +1230,12 @@ void routine_writer::render_instruction(size_t i) {
         const std::string address = address_of(in.src, 2, "address");
         const std::string bound = read_value(in.src, 2, address, "bound");
         const std::string dn = "cpu.d[" + std::to_string(in.dst.reg) + "]";
-        line("int16_t value = int16_t(" + dn + ");");
+        line("const int16_t value = int16_t(" + dn + ");");
+        line("const int16_t upper = int16_t(" + bound + ");");
         line("cpu.z = value == 0;");
         line("cpu.v = 0;");
         line("cpu.c = 0;");
-        line("if (value < 0 || value > int16_t(" + bound + ")) {");
+        line("if (value < 0 || value > upper) {");
         line("    cpu.n = value < 0;");
         line("    take_exception(6, " + hex(next_address(in), 6) + ");");
         line("    return;");
@@ -1291,7 +1338,7 @@ std::string render_unit_prologue() {
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 
-void bad_entry(uint32_t pc);
+[[noreturn]] void bad_entry(uint32_t pc);
 
 namespace {
 

@@ -89,11 +89,22 @@ int main(int argc, char** argv) {
             std::vector<std::string> lines;
             for (std::string line; std::getline(in, line);)
                 if (!line.empty()) lines.push_back(line);
+            // Evenly spread picks first, then the others in order, until enough are taken.
             const size_t step = std::max<size_t>(1, lines.size() / samples_per_file);
-            for (size_t i = 0, taken = 0; i < lines.size() && taken < samples_per_file; i += 1) {
-                if (i % step != 0 && lines.size() - i > samples_per_file - taken) continue;
+            std::vector<size_t> order;
+            for (size_t i = 0; i < lines.size(); i += step) order.push_back(i);
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (i % step != 0) order.push_back(i);
+            size_t taken = 0;
+            for (size_t i : order) {
+                if (taken == samples_per_file) break;
                 json_value v;
                 if (!json_parser(lines[i]).parse(v)) continue;
+                // Interrupts are taken by the dispatcher between routines, never inside one.
+                const json_value& initial = v["initial"];
+                const int64_t irq = initial["irq"].value;
+                if (irq && (irq == 7 || irq > (initial["sr"].value >> 8 & 7))) continue;
+                if (initial["stopped"].value) continue;
                 if (has_odd_word_access(v)) {
                     ++skipped_odd;
                     continue;
@@ -101,7 +112,13 @@ int main(int argc, char** argv) {
                 vector_memory memory(v["initial"]["ram"]);
                 instruction decoded;
                 if (!decode_instruction(memory, v["initial"]["pc"].u32(), decoded)) continue;
-                if (!is_rendered(decoded.kind)) {
+                // The routines raise no privilege violation: a privileged instruction
+                // met in user mode is the interpreter's to run.
+                const bool privileged = decoded.kind == op::move_to_sr || decoded.kind == op::andi_sr ||
+                                        decoded.kind == op::ori_sr || decoded.kind == op::eori_sr ||
+                                        decoded.kind == op::rte || decoded.kind == op::move_to_usp;
+                const bool user_mode = !(v["initial"]["sr"].value & 0x2000);
+                if (!is_rendered(decoded.kind) || (privileged && user_mode)) {
                     ++skipped_interpreter;
                     continue;
                 }
