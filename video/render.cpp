@@ -1,4 +1,6 @@
 // The line renderer: background, up to 96 sprites in sprite order, then the fix layer.
+#include <emmintrin.h>
+
 #include <cstddef>
 
 #include "video/palette.h"
@@ -105,6 +107,39 @@ inline void plot(uint32_t* out, uint8_t colour, const uint32_t* colours) {
     *out = (colours[colour] & opaque) | (*out & ~opaque);
 }
 
+// Eight pixels of colour bytes drawn over out[0..7], colour 0 leaving what lies beneath.
+// The colours are looked up one by one; the transparency test and the merge run four
+// pixels at a time, without a branch per pixel.
+inline void draw_eight(uint32_t* out, const uint8_t* bytes, const uint32_t* colours) {
+    __m128i clear = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                                   _mm_setzero_si128());
+    clear = _mm_unpacklo_epi8(clear, clear);  // one 16-bit mask per pixel
+    const __m128i clear_quads[2] = {_mm_unpacklo_epi16(clear, clear),
+                                    _mm_unpackhi_epi16(clear, clear)};
+    for (int q = 0; q < 2; ++q) {
+        const uint8_t* b = bytes + 4 * q;
+        __m128i pixels = _mm_set_epi32(int(colours[b[3]]), int(colours[b[2]]),
+                                       int(colours[b[1]]), int(colours[b[0]]));
+        __m128i* target = reinterpret_cast<__m128i*>(out + 4 * q);
+        __m128i old = _mm_loadu_si128(target);
+        _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(clear_quads[q], old),
+                                              _mm_andnot_si128(clear_quads[q], pixels)));
+    }
+}
+
+// All 16 columns of a tile row, read in screen order (reversed when flip is 15).
+inline void draw_full_row(uint32_t* out, const uint8_t* source, int flip, const uint32_t* colours) {
+    if (!flip) {
+        draw_eight(out, source, colours);
+        draw_eight(out + 8, source + 8, colours);
+        return;
+    }
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = source[15 - i];
+    draw_eight(out, bytes, colours);
+    draw_eight(out + 8, bytes + 8, colours);
+}
+
 // Draws one tile row of a sprite from pixel position x (0-511), wrapping at 512 and
 // writing only positions 0-319. flip is 15 for a horizontal flip, else 0.
 inline void draw_sprite_row(uint32_t* row, int x, const uint8_t* source, const column_list& list,
@@ -113,7 +148,7 @@ inline void draw_sprite_row(uint32_t* row, int x, const uint8_t* source, const c
     if (x + count <= screen_width) {
         uint32_t* out = row + x;
         if (count == 16) {  // no shrink: every column, the common case
-            for (int i = 0; i < 16; ++i) plot(out + i, source[i ^ flip], colours);
+            draw_full_row(out, source, flip, colours);
         } else {
             for (int i = 0; i < count; ++i) plot(out + i, source[list.column[i] ^ flip], colours);
         }
@@ -200,9 +235,7 @@ void draw_fix(int k, uint32_t* row, const uint32_t* palette) {
         }
         if (n >= count) continue;
         const uint8_t* source = tiles + size_t(n) * 64 + pixel_row * 8;
-        const uint32_t* colours = palette + (w >> 12) * 16;
-        uint32_t* out = row + c * 8;
-        for (int i = 0; i < 8; ++i) plot(out + i, source[i], colours);
+        draw_eight(row + c * 8, source, palette + (w >> 12) * 16);
     }
 }
 
