@@ -152,7 +152,10 @@ TEST_F(VideoTiles, AllocationFailureEndsSetUpWithAnError) {
                             blank_zoom.data(), 0);
     std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(message, "error: cannot allocate 2251799813685248 bytes for the sprite tiles\n");
+    // The last line is ours (a sanitizer may warn before it).
+    const std::string expected = "error: cannot allocate 2251799813685248 bytes for the sprite tiles\n";
+    ASSERT_GE(message.size(), expected.size());
+    EXPECT_EQ(message.substr(message.size() - expected.size()), expected);
     EXPECT_EQ(sprite_tiles, nullptr);
     EXPECT_EQ(fix_tiles[0], nullptr);
     EXPECT_EQ(fix_tiles[1], nullptr);
