@@ -17,6 +17,7 @@ int64_t frame_start_cycle;
 uint8_t pending_irq;
 void lower_cycle_deadline(int64_t) {}
 void refresh_interp_irq() {}
+uint32_t frame_pixels[screen_width * screen_height];
 
 namespace {
 

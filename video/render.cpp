@@ -6,8 +6,6 @@
 #include "video/palette.h"
 #include "video/video.h"
 
-uint32_t frame_pixels[screen_width * screen_height];
-
 // Row h lists which of a tile's 16 columns are drawn at horizontal shrink h.
 const uint8_t hshrink_table[16][16] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
