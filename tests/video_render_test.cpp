@@ -115,6 +115,17 @@ protected:
     }
 };
 
+TEST(ShrinkTable, EachRowAddsOneColumnToThePrevious) {
+    for (int h = 0; h < 16; ++h) {
+        int set = 0;
+        for (int c = 0; c < 16; ++c) {
+            set += hshrink_table[h][c];
+            if (h > 0 && hshrink_table[h - 1][c]) EXPECT_TRUE(hshrink_table[h][c]) << h << " " << c;
+        }
+        EXPECT_EQ(set, h + 1) << "row " << h;
+    }
+}
+
 TEST_F(VideoRender, EmptyVramShowsBackgroundAndFixTileZero) {
     for (int r = 0; r < 8; ++r)
         for (int i = 0; i < 8; ++i) fix_tiles[1][r * 8 + i] = uint8_t(i);

@@ -1,5 +1,6 @@
 // The line renderer: background, up to 96 sprites in sprite order, then the fix layer.
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstddef>
 
@@ -132,8 +133,13 @@ inline void draw_full_row(uint32_t* out, const uint8_t* source, int flip, const 
         draw_eight(out + 8, source + 8, colours);
         return;
     }
-    uint8_t bytes[16];
-    for (int i = 0; i < 16; ++i) bytes[i] = source[15 - i];
+    // Reverse the 16 bytes: dwords, then words within each half, then bytes in words.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    alignas(16) uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
     draw_eight(out, bytes, colours);
     draw_eight(out + 8, bytes + 8, colours);
 }
@@ -167,14 +173,26 @@ inline bool sprite_on_line(int top, int size, int m) {
     return top <= bottom ? (m >= top && m <= bottom) : (m >= top || m <= bottom);
 }
 
-void draw_sprites(int m, uint32_t* row, const uint32_t* palette) {
+// A sprite's part of the line, found in the first pass and drawn in the second.
+struct sprite_row {
+    const uint8_t* source;    // 16 colour bytes of the tile row
+    const uint32_t* colours;  // the sprite's 16 palette entries
+    int x;                    // 0-511
+    int h;                    // horizontal shrink
+    int flip;                 // 15 for a horizontal flip, else 0
+};
+
+// Collects the rows that sprites draw on chip line m, in sprite order, and returns their
+// count. Each tile row is prefetched as it is found: the tiles are large and read in no
+// useful order, so the loads overlap here instead of stalling the drawing one by one.
+int find_sprite_rows(int m, const uint32_t* palette, sprite_row* rows) {
     // Carried from sprite to sprite so that a chained sprite continues its predecessor.
     // A chain shares its first sprite's top, size and zoom, so it is either on the line
     // as a whole or not at all; the X and shrink words of a chain that is not on the line
     // are never needed and never read.
     bool chain_on_line = false;
     int top = 0, size = 0, v = 0, x = 0, previous_h = 0;
-    int visible = 0;
+    int visible = 0, count = 0;
     const uint32_t anim = video_regs.anim_counter;
     for (int s = 0; s < sprite_count; ++s) {
         uint16_t y_word = vram[y_words + s];
@@ -207,9 +225,23 @@ void draw_sprites(int m, uint32_t* row, const uint32_t* palette) {
         uint32_t animated = anim_bits[(attributes >> 2) & 3];
         n = ((n & ~animated) | (anim & animated)) & sprite_mask;
         tile_row ^= -int((attributes >> 1) & 1) & 15;  // vertical flip: row 15 - R
-        const uint8_t* source = sprite_tiles + size_t(n) * 256 + tile_row * 16;
-        draw_sprite_row(row, x, source, shrink_columns.row[h], -int(attributes & 1) & 15,
-                        palette + (attributes >> 8) * 16);
+        sprite_row& row = rows[count++];
+        row.source = sprite_tiles + size_t(n) * 256 + tile_row * 16;
+        _mm_prefetch(reinterpret_cast<const char*>(row.source), _MM_HINT_T0);
+        row.colours = palette + (attributes >> 8) * 16;
+        row.x = x;
+        row.h = h;
+        row.flip = -int(attributes & 1) & 15;
+    }
+    return count;
+}
+
+void draw_sprites(int m, uint32_t* row, const uint32_t* palette) {
+    sprite_row rows[sprites_per_line];
+    int count = find_sprite_rows(m, palette, rows);
+    for (int i = 0; i < count; ++i) {
+        const sprite_row& r = rows[i];
+        draw_sprite_row(row, r.x, r.source, shrink_columns.row[r.h], r.flip, r.colours);
     }
 }
 
