@@ -120,7 +120,9 @@ TEST(ShrinkTable, EachRowAddsOneColumnToThePrevious) {
         int set = 0;
         for (int c = 0; c < 16; ++c) {
             set += hshrink_table[h][c];
-            if (h > 0 && hshrink_table[h - 1][c]) EXPECT_TRUE(hshrink_table[h][c]) << h << " " << c;
+            if (h > 0 && hshrink_table[h - 1][c]) {
+                EXPECT_TRUE(hshrink_table[h][c]) << "row " << h << " column " << c;
+            }
         }
         EXPECT_EQ(set, h + 1) << "row " << h;
     }
