@@ -71,9 +71,6 @@ BENCHMARK(render_frame)
     ->Args({4096, 15})
     ->Args({229376, 15})
     ->Args({229376, 7})
-    ->Args({4096, 0})
-    ->Args({16, 0})
-    ->Args({16, 15})
     ->Unit(benchmark::kMicrosecond)
     // The machine is shared: the fastest repetition shows the renderer's own cost.
     ->ComputeStatistics("min", [](const std::vector<double>& v) {

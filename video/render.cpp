@@ -112,6 +112,7 @@ inline void plot(uint32_t* out, uint8_t colour, const uint32_t* colours) {
 inline void draw_eight(uint32_t* out, const uint8_t* bytes, const uint32_t* colours) {
     __m128i clear = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
                                    _mm_setzero_si128());
+    if ((_mm_movemask_epi8(clear) & 0xFF) == 0xFF) return;  // all clear, as blank tiles are
     clear = _mm_unpacklo_epi8(clear, clear);  // one 16-bit mask per pixel
     const __m128i clear_quads[2] = {_mm_unpacklo_epi16(clear, clear),
                                     _mm_unpackhi_epi16(clear, clear)};
