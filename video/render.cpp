@@ -38,14 +38,6 @@ constexpr uint16_t chain_bit = 0x40;
 constexpr uint32_t fix_map = 0x7000;       // column * 32 + row: bits 12-15 palette, 0-11 tile
 constexpr uint32_t fix_bank_words = 0x7500;
 
-// Sprite tile attribute word:
-//   bits 8-15  palette
-//   bits 4-7   tile number bits 16-19
-//   bit 3      8-frame auto-animation: tile number bits 0-2 := anim_counter bits 0-2
-//   bit 2      4-frame auto-animation (bit 3 clear): tile number bits 0-1 := anim_counter
-//   bit 1      vertical flip
-//   bit 0      horizontal flip
-
 // The shrink table as lists of drawn columns, so the pixel loop visits only the columns
 // it draws. A horizontal flip reads column c ^ 15 (that is, 15 - c).
 struct column_list {
@@ -186,6 +178,15 @@ struct sprite_row {
 // Collects the rows that sprites draw on chip line m, in sprite order, and returns their
 // count. Each tile row is prefetched as it is found: the tiles are large and read in no
 // useful order, so the loads overlap here instead of stalling the drawing one by one.
+//
+// Sprite s's tile map: word s*64 + 2t holds tile t's number bits 0-15, word s*64 + 2t + 1
+// its attributes:
+//   bits 8-15  palette
+//   bits 4-7   tile number bits 16-19
+//   bit 3      8-frame auto-animation: tile number bits 0-2 := anim_counter bits 0-2
+//   bit 2      4-frame auto-animation (bit 3 clear): tile number bits 0-1 := anim_counter
+//   bit 1      vertical flip
+//   bit 0      horizontal flip
 int find_sprite_rows(int m, const uint32_t* palette, sprite_row* rows) {
     // Carried from sprite to sprite so that a chained sprite continues its predecessor.
     // A chain shares its first sprite's top, size and zoom, so it is either on the line
