@@ -70,9 +70,11 @@ protected:
         vram[0x8200 + s] = uint16_t(((512 - top) & 0x1FF) << 7 | size);
         vram[0x8400 + s] = uint16_t(x << 7);
     }
+    // A chained sprite; its own Y, size and vertical shrink are set to values that must be
+    // ignored (size 63 would show it on every line).
     static void chain_sprite(int s, int h = 15) {
-        vram[0x8000 + s] = uint16_t(h << 8);
-        vram[0x8200 + s] = 0x40;
+        vram[0x8000 + s] = uint16_t(h << 8 | 0x12);
+        vram[0x8200 + s] = uint16_t(300 << 7 | 0x40 | 0x3F);
     }
     // Tile t of sprite s's map: a tile number up to 20 bits, palette and attribute bits 0-3.
     static void set_tile(int s, int t, uint32_t n, int palette, uint16_t flags = 0) {
