@@ -1,6 +1,7 @@
 #include "tests/video_doubles.h"
 
 #include "runtime/cpu.h"
+#include "runtime/interp.h"
 
 int64_t cycle_count;
 int64_t frame_start_cycle;

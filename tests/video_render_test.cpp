@@ -70,9 +70,11 @@ protected:
         vram[0x8200 + s] = uint16_t(((512 - top) & 0x1FF) << 7 | size);
         vram[0x8400 + s] = uint16_t(x << 7);
     }
+    // A chained sprite; its own Y, size and vertical shrink are set to values that must be
+    // ignored (size 63 would show it on every line).
     static void chain_sprite(int s, int h = 15) {
-        vram[0x8000 + s] = uint16_t(h << 8);
-        vram[0x8200 + s] = 0x40;
+        vram[0x8000 + s] = uint16_t(h << 8 | 0x12);
+        vram[0x8200 + s] = uint16_t(300 << 7 | 0x40 | 0x3F);
     }
     // Tile t of sprite s's map: a tile number up to 20 bits, palette and attribute bits 0-3.
     static void set_tile(int s, int t, uint32_t n, int palette, uint16_t flags = 0) {
@@ -114,6 +116,19 @@ protected:
         for (int t = 0; t < 32; ++t) set_tile(0, t, diagonal_tile, t + 1, flags);
     }
 };
+
+TEST(ShrinkTable, EachRowAddsOneColumnToThePrevious) {
+    for (int h = 0; h < 16; ++h) {
+        int set = 0;
+        for (int c = 0; c < 16; ++c) {
+            set += hshrink_table[h][c];
+            if (h > 0 && hshrink_table[h - 1][c]) {
+                EXPECT_TRUE(hshrink_table[h][c]) << "row " << h << " column " << c;
+            }
+        }
+        EXPECT_EQ(set, h + 1) << "row " << h;
+    }
+}
 
 TEST_F(VideoRender, EmptyVramShowsBackgroundAndFixTileZero) {
     for (int r = 0; r < 8; ++r)

@@ -152,7 +152,7 @@ TEST_F(VideoTiles, AllocationFailureEndsSetUpWithAnError) {
                             blank_zoom.data(), 0);
     std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    // The last line is ours; a sanitizer's allocator may have warned before it.
+    // The last line is ours (a sanitizer may warn before it).
     const std::string expected = "error: cannot allocate 2251799813685248 bytes for the sprite tiles\n";
     ASSERT_GE(message.size(), expected.size());
     EXPECT_EQ(message.substr(message.size() - expected.size()), expected);

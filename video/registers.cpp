@@ -3,12 +3,8 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/interp.h"
 #include "video/video.h"
-
-// Provided by the interpreter hand-over: end the dispatch in progress no later than a
-// newly scheduled event, and pass a changed interrupt level to the interpreter.
-void lower_cycle_deadline(int64_t cycle);
-void refresh_interp_irq();
 
 uint16_t vram[65536];
 video_register_file video_regs = {0, 1, 0, 0, 0, 0, 0, 0, no_timer_event};
