@@ -122,8 +122,8 @@ int32_t lfo_pm_adjustment(uint32_t fnum_bits, uint32_t sensitivity, int32_t lfo_
 
 enum envelope_state : uint8_t { eg_attack = 1, eg_decay = 2, eg_sustain = 3, eg_release = 4 };
 constexpr uint32_t eg_quiet = 0x380;
+constexpr uint32_t silent_attenuation = 0x1000;
 constexpr int fm_channels = 6;
-constexpr int fm_operators = 24;
 
 // Per-operator values derived from the registers, refreshed after any FM write.
 struct op_cache {
@@ -150,9 +150,9 @@ struct fm_operator {
     uint8_t key_state = 0;
     uint8_t keyon_live = 0;
     // The attenuation heard (envelope, SSG-type inversion, AM and total level) as
-    // x.8, and whether the operator is silent; refreshed by the clock when it changes.
-    bool quiet = true;
-    uint32_t env_total = 0x3ff << 2;
+    // x.8; refreshed by the clock when it changes. A silent operator gets one deep
+    // enough that every sample comes out 0.
+    uint32_t env_total = silent_attenuation;
     op_cache cache{};
 };
 
@@ -160,7 +160,7 @@ struct fm_channel {
     uint32_t choffs = 0;
     int16_t feedback[2] = {0, 0};
     int16_t feedback_in = 0;
-    fm_operator *op[4] = {};
+    fm_operator op[4];  // in algorithm order O1-O4
     // Register fields, refreshed with the operators.
     uint32_t algorithm_ops = 0;
     uint32_t feedback_shift = 0;  // 0: no feedback
@@ -177,7 +177,6 @@ struct fm_engine {
     uint32_t prepare_count;
     uint32_t active_channels;
     fm_channel channel[fm_channels];
-    fm_operator op[fm_operators];
 };
 
 // Register offset of an operator number: four per channel in groups of three channels.
@@ -374,12 +373,10 @@ inline uint32_t envelope_attenuation(const fm_operator &op, uint32_t am_offset) 
 
 // One operator's signed 14-bit output for a 10-bit phase.
 inline void refresh_attenuation(fm_operator &op, uint32_t am_offset) {
-    op.quiet = op.env_attenuation > eg_quiet;
-    op.env_total = envelope_attenuation(op, am_offset) << 2;
+    op.env_total = op.env_attenuation > eg_quiet ? silent_attenuation : envelope_attenuation(op, am_offset) << 2;
 }
 
 inline int32_t compute_volume(const fm_operator &op, uint32_t phase) {
-    if (op.quiet) return 0;
     uint32_t sin_att = sine_wave[phase & 0x3ff];
     int32_t result = attenuation_to_volume((sin_att & 0x7fff) + op.env_total);
     return (sin_att & 0x8000) ? -result : result;
@@ -410,24 +407,24 @@ const uint16_t algorithm_ops[8] = {
 void output_channel(fm_channel &ch, int32_t *out) {
     int32_t opmod = 0;
     if (ch.feedback_shift != 0) opmod = (ch.feedback[0] + ch.feedback[1]) >> ch.feedback_shift;
-    int32_t op1 = compute_volume(*ch.op[0], (ch.op[0]->phase >> 10) + uint32_t(opmod));
+    int32_t op1 = compute_volume(ch.op[0], (ch.op[0].phase >> 10) + uint32_t(opmod));
     ch.feedback_in = int16_t(op1);
 
     if (!ch.left && !ch.right) return;
 
     uint32_t ops = ch.algorithm_ops;
-    int16_t opout[8];
+    int32_t opout[8];  // 14-bit values and sums of two: no overflow
     opout[0] = 0;
-    opout[1] = int16_t(op1);
+    opout[1] = op1;
     opmod = opout[bits(ops, 0, 1)] >> 1;
-    opout[2] = int16_t(compute_volume(*ch.op[1], (ch.op[1]->phase >> 10) + uint32_t(opmod)));
-    opout[5] = int16_t(opout[1] + opout[2]);
+    opout[2] = compute_volume(ch.op[1], (ch.op[1].phase >> 10) + uint32_t(opmod));
+    opout[5] = opout[1] + opout[2];
     opmod = opout[bits(ops, 1, 3)] >> 1;
-    opout[3] = int16_t(compute_volume(*ch.op[2], (ch.op[2]->phase >> 10) + uint32_t(opmod)));
-    opout[6] = int16_t(opout[1] + opout[3]);
-    opout[7] = int16_t(opout[2] + opout[3]);
+    opout[3] = compute_volume(ch.op[2], (ch.op[2].phase >> 10) + uint32_t(opmod));
+    opout[6] = opout[1] + opout[3];
+    opout[7] = opout[2] + opout[3];
     opmod = opout[bits(ops, 4, 3)] >> 1;
-    int32_t result = compute_volume(*ch.op[3], (ch.op[3]->phase >> 10) + uint32_t(opmod)) >> 1;
+    int32_t result = compute_volume(ch.op[3], (ch.op[3].phase >> 10) + uint32_t(opmod)) >> 1;
     if (bits(ops, 7, 1)) result += opout[1] >> 1;
     if (bits(ops, 8, 1)) result += opout[2] >> 1;
     if (bits(ops, 9, 1)) result += opout[3] >> 1;
@@ -476,7 +473,7 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask) {
             if (!bits(chanmask, c, 1)) continue;
             prepare_channel(regs, fm.channel[c]);
             bool active = false;
-            for (fm_operator *op : fm.channel[c].op) active |= prepare_operator(regs, *op);
+            for (fm_operator &op : fm.channel[c].op) active |= prepare_operator(regs, op);
             if (active) fm.active_channels |= 1u << c;
         }
         fm.modified = 0;
@@ -498,9 +495,9 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask) {
         ch.feedback[0] = ch.feedback[1];
         ch.feedback[1] = ch.feedback_in;
         uint32_t am_offset = (fm.lfo_am << 1) >> ch.am_shift;
-        for (fm_operator *op : ch.op) {
-            clock_operator(regs, *op, fm.env_counter, lfo_raw_pm);
-            if (refresh || op->cache.ssg_eg_enable) refresh_attenuation(*op, am_offset);
+        for (fm_operator &op : ch.op) {
+            clock_operator(regs, op, fm.env_counter, lfo_raw_pm);
+            if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
         }
     }
     return fm.env_counter;
@@ -529,7 +526,7 @@ void fm_write(fm_engine &fm, uint32_t regnum, uint8_t data) {
         if (c == 3) return;
         c += bits(data, 2, 1) * 3;
         uint32_t opmask = bits(data, 4, 4);
-        for (int i = 0; i < 4; i++) fm.channel[c].op[i]->keyon_live = uint8_t(bits(opmask, i, 1));
+        for (int i = 0; i < 4; i++) fm.channel[c].op[i].keyon_live = uint8_t(bits(opmask, i, 1));
     }
 }
 
@@ -541,14 +538,16 @@ void fm_reset(fm_engine &fm) {
     fm.lfo_counter = 0;
     fm.lfo_am = 0;
     fm.modified = 1;
-    for (fm_channel &ch : fm.channel) ch.feedback[0] = ch.feedback[1] = ch.feedback_in = 0;
-    for (fm_operator &op : fm.op) {
-        op.phase = 0;
-        op.env_attenuation = 0x3ff;
-        op.env_state = eg_release;
-        op.ssg_inverted = false;
-        op.key_state = 0;
-        op.keyon_live = 0;
+    for (fm_channel &ch : fm.channel) {
+        ch.feedback[0] = ch.feedback[1] = ch.feedback_in = 0;
+        for (fm_operator &op : ch.op) {
+            op.phase = 0;
+            op.env_attenuation = 0x3ff;
+            op.env_state = eg_release;
+            op.ssg_inverted = false;
+            op.key_state = 0;
+            op.keyon_live = 0;
+        }
     }
 }
 
@@ -712,15 +711,20 @@ struct adpcm_a_channel {
 struct adpcm_a_engine {
     uint8_t regs[0x30];
     adpcm_a_channel channel[6];
+    // The summed output changes only on a clock or a write.
+    bool changed;
+    int32_t output[2];
 };
 
 void adpcm_a_reset(adpcm_a_engine &a) {
     std::memset(&a, 0, sizeof a);
     for (int c = 0; c < 6; c++) a.regs[0x08 + c] = 0xdf;
+    a.changed = true;
 }
 
 void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
     a.regs[regnum] = data;
+    a.changed = true;
     if (regnum != 0) return;
     for (int c = 0; c < 6; c++) {
         if (!bits(data, c, 1)) continue;
@@ -745,6 +749,7 @@ void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
     };
     static const int8_t step_inc[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
     uint32_t ended = 0;
+    a.changed = true;
     for (int c = 0; c < 6; c++) {
         adpcm_a_channel &ch = a.channel[c];
         if (!ch.playing) {
@@ -777,7 +782,14 @@ void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
     return ended;
 }
 
-void adpcm_a_output(const adpcm_a_engine &a, int32_t *out) {
+void adpcm_a_output(adpcm_a_engine &a, int32_t *out) {
+    if (!a.changed) {
+        out[0] += a.output[0];
+        out[1] += a.output[1];
+        return;
+    }
+    a.changed = false;
+    int32_t sum[2] = {0, 0};
     uint32_t total_level = a.regs[0x01] & 0x3f;
     for (int c = 0; c < 6; c++) {
         const adpcm_a_channel &ch = a.channel[c];
@@ -788,9 +800,13 @@ void adpcm_a_output(const adpcm_a_engine &a, int32_t *out) {
         int mul = 15 - (vol & 7);
         int shift = 4 + 1 + (vol >> 3);
         int16_t value = int16_t(((int16_t(uint16_t(ch.accumulator << 4)) * mul) >> shift) & ~3);
-        if (creg & 0x80) out[0] += value;
-        if (creg & 0x40) out[1] += value;
+        if (creg & 0x80) sum[0] += value;
+        if (creg & 0x40) sum[1] += value;
     }
+    a.output[0] = sum[0];
+    a.output[1] = sum[1];
+    out[0] += sum[0];
+    out[1] += sum[1];
 }
 
 // ---------------------------------------------------------------------------
@@ -954,10 +970,9 @@ void ym2610_construct(ym2610 &chip, ymfm_interface &intf, uint8_t channel_mask) 
     for (uint32_t c = 0; c < fm_channels; c++) {
         for (int i = 0; i < 4; i++) {
             uint32_t opnum = (c % 3) + slot[i] + 12 * (c / 3);
-            fm_operator &op = fm.op[opnum];
+            fm_operator &op = fm.channel[c].op[i];
             op.opoffs = operator_offset(opnum);
             op.choffs = fm.channel[c].choffs;
-            fm.channel[c].op[i] = &op;
         }
     }
     fm.env_counter = 0;
