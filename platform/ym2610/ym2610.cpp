@@ -464,7 +464,10 @@ int32_t clock_lfo(fm_engine &fm, const fm_regs &regs) {
     ch.right = regs.ch_output_right(choffs);
 }
 
-uint32_t clock_fm(fm_engine &fm, uint32_t chanmask) {
+// Clocks the engine and adds each sounding channel's output to sum. A channel's
+// output depends only on its own state and the LFO, so each is heard right after
+// its own clock.
+uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
     fm_regs regs{fm.regs};
     bool prepared = false;
     if (fm.modified != 0 || fm.prepare_count++ >= 4096) {
@@ -499,6 +502,7 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask) {
             clock_operator(regs, op, fm.env_counter, lfo_raw_pm);
             if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
         }
+        if (bits(fm.active_channels, c, 1)) output_channel(ch, sum);
     }
     return fm.env_counter;
 }
@@ -1058,17 +1062,14 @@ uint8_t ym2610_read(ym2610 &chip, uint32_t offset) {
 namespace {
 
 inline void clock_fm_and_adpcm(ym2610_state &s, int32_t *out) {
-    uint32_t env_counter = clock_fm(s.fm, s.fm_mask);
+    int32_t sum[2] = {0, 0};
+    uint32_t env_counter = clock_fm(s.fm, s.fm_mask, sum);
     if (bits(env_counter, 0, 2) == 0) s.eos_status |= uint8_t(adpcm_a_clock(s.adpcm_a, *s.intf));
     adpcm_b_clock(s.adpcm_b, *s.intf);
     // Bit 6 follows ADPCM-B's end state; a change of it sets or clears bit 7.
     uint8_t live = s.adpcm_b.eos ? 0x40 : 0x00;
     if ((live ^ s.eos_status) & 0x40) s.eos_status = uint8_t((s.eos_status & ~0xc0) | live | (live << 1));
 
-    int32_t sum[2] = {0, 0};
-    uint32_t mask = s.fm_mask & s.fm.active_channels;
-    for (int c = 0; c < fm_channels; c++)
-        if (bits(mask, c, 1)) output_channel(s.fm.channel[c], sum);
     adpcm_a_output(s.adpcm_a, sum);
     adpcm_b_output(s.adpcm_b, sum);
     out[0] = std::clamp(sum[0], -32768, 32767);
@@ -1078,24 +1079,35 @@ inline void clock_fm_and_adpcm(ym2610_state &s, int32_t *out) {
 // The SSG runs 4.5 clocks per frame: even frames take five clocks weighted
 // 2, 2, 2, 2, 1; odd frames the previous value weighted 1 and four clocks weighted 2.
 inline int32_t resample_ssg(ym2610_state &s) {
+    ssg_engine &ssg = s.ssg;
+    const bool even = (s.ssg_sample_index & 1) == 0;
+    const uint32_t clocks = even ? 5 : 4;
+    s.ssg_sample_index++;
     int32_t total;
-    if ((s.ssg_sample_index & 1) == 0) {
+    if (ssg.quiet_clocks >= clocks && !ssg.changed) {
+        // Nothing happens in this frame: nine weights of one level.
+        ssg.quiet_clocks -= clocks;
+        ssg.skipped += clocks;
+        if (!even) return (s.ssg_last + 8 * ssg.last_output) * 2 / 27;
+        s.ssg_last = ssg.last_output;
+        return 9 * ssg.last_output * 2 / 27;
+    }
+    if (even) {
         total = 0;
         for (int i = 0; i < 4; i++) {
-            ssg_clock(s.ssg);
-            total += 2 * ssg_output(s.ssg);
+            ssg_clock(ssg);
+            total += 2 * ssg_output(ssg);
         }
-        ssg_clock(s.ssg);
-        s.ssg_last = ssg_output(s.ssg);
+        ssg_clock(ssg);
+        s.ssg_last = ssg_output(ssg);
         total += s.ssg_last;
     } else {
         total = s.ssg_last;
         for (int i = 0; i < 4; i++) {
-            ssg_clock(s.ssg);
-            total += 2 * ssg_output(s.ssg);
+            ssg_clock(ssg);
+            total += 2 * ssg_output(ssg);
         }
     }
-    s.ssg_sample_index++;
     return total * 2 / 27;
 }
 
