@@ -122,8 +122,8 @@ int32_t lfo_pm_adjustment(uint32_t fnum_bits, uint32_t sensitivity, int32_t lfo_
 
 enum envelope_state : uint8_t { eg_attack = 1, eg_decay = 2, eg_sustain = 3, eg_release = 4 };
 constexpr uint32_t eg_quiet = 0x380;
+constexpr uint32_t silent_attenuation = 0x1000;
 constexpr int fm_channels = 6;
-constexpr int fm_operators = 24;
 
 // Per-operator values derived from the registers, refreshed after any FM write.
 struct op_cache {
@@ -133,8 +133,12 @@ struct op_cache {
     uint32_t total_level;  // TL << 3
     uint32_t eg_sustain;   // 10-bit attenuation
     uint8_t eg_rate[5];    // 6-bit effective rates by envelope state
-    bool dynamic_phase;    // pitch modulated by the LFO: step computed every clock
+    bool dynamic_phase;    // pitch modulated by the LFO: step follows the LFO level
+    int32_t phase_step_pm; // the LFO level phase_step was computed for
     uint32_t phase_step;
+    bool am_enable;
+    bool ssg_eg_enable;
+    uint8_t ssg_eg_mode;
 };
 
 struct fm_operator {
@@ -145,6 +149,10 @@ struct fm_operator {
     bool ssg_inverted = false;
     uint8_t key_state = 0;
     uint8_t keyon_live = 0;
+    // The attenuation heard (envelope, SSG-type inversion, AM and total level) as
+    // x.8; refreshed by the clock when it changes. A silent operator gets one deep
+    // enough that every sample comes out 0.
+    uint32_t env_total = silent_attenuation;
     op_cache cache{};
 };
 
@@ -152,7 +160,12 @@ struct fm_channel {
     uint32_t choffs = 0;
     int16_t feedback[2] = {0, 0};
     int16_t feedback_in = 0;
-    fm_operator *op[4] = {};
+    fm_operator op[4];  // in algorithm order O1-O4
+    // Register fields, refreshed with the operators.
+    uint32_t algorithm_ops = 0;
+    uint32_t feedback_shift = 0;  // 0: no feedback
+    uint32_t am_shift = 7;
+    bool left = true, right = true;
 };
 
 struct fm_engine {
@@ -164,7 +177,6 @@ struct fm_engine {
     uint32_t prepare_count;
     uint32_t active_channels;
     fm_channel channel[fm_channels];
-    fm_operator op[fm_operators];
 };
 
 // Register offset of an operator number: four per channel in groups of three channels.
@@ -222,7 +234,7 @@ uint32_t compute_phase_step(const fm_regs &regs, uint32_t choffs, const op_cache
     return (step * cache.multiple) >> 1;
 }
 
-void cache_operator(const fm_regs &regs, const fm_operator &op, op_cache &cache) {
+[[gnu::noinline]] void cache_operator(const fm_regs &regs, const fm_operator &op, op_cache &cache) {
     uint32_t choffs = op.choffs, opoffs = op.opoffs;
     uint32_t block_freq = regs.ch_block_freq(choffs);
     // Channel 2 in multi-frequency mode: operators 1-3 take their own frequencies.
@@ -242,6 +254,10 @@ void cache_operator(const fm_regs &regs, const fm_operator &op, op_cache &cache)
     if (cache.multiple == 0) cache.multiple = 1;
     cache.dynamic_phase = regs.lfo_enable() && regs.ch_pm_sens(choffs) != 0;
     cache.phase_step = compute_phase_step(regs, choffs, cache, 0);
+    cache.phase_step_pm = 0;
+    cache.am_enable = regs.op_am_enable(opoffs);
+    cache.ssg_eg_enable = regs.op_ssg_eg_enable(opoffs);
+    cache.ssg_eg_mode = uint8_t(regs.op_ssg_eg_mode(opoffs));
     cache.total_level = regs.op_total_level(opoffs) << 3;
 
     // Sustain level 15 means the bottom of the range (31).
@@ -286,7 +302,7 @@ void clock_keystate(const fm_regs &regs, fm_operator &op, uint32_t keystate) {
 }
 
 // Returns whether the operator is still sounding.
-bool prepare_operator(const fm_regs &regs, fm_operator &op) {
+[[gnu::noinline]] bool prepare_operator(const fm_regs &regs, fm_operator &op) {
     cache_operator(regs, op, op.cache);
     clock_keystate(regs, op, op.keyon_live != 0);
     return op.env_state != eg_release || op.env_attenuation < eg_quiet;
@@ -296,7 +312,7 @@ bool prepare_operator(const fm_regs &regs, fm_operator &op) {
 //   mode bit 0: hold at the end instead of repeating
 //   mode bit 1: alternate direction (invert) on each repeat
 //   mode bit 2: start inverted (attack-like)
-void clock_ssg_eg(const fm_regs &regs, fm_operator &op) {
+[[gnu::noinline]] void clock_ssg_eg(const fm_regs &regs, fm_operator &op) {
     if (!(op.env_attenuation & 0x200)) return;
     uint32_t mode = regs.op_ssg_eg_mode(op.opoffs);
     if (mode & 1) {
@@ -329,43 +345,43 @@ void clock_envelope(const fm_regs &regs, fm_operator &op, uint32_t env_counter) 
             op.env_attenuation = uint16_t(att + ((~att * int32_t(increment)) >> 4));
         }
     } else {
-        if (!regs.op_ssg_eg_enable(op.opoffs)) op.env_attenuation = uint16_t(op.env_attenuation + increment);
+        if (!op.cache.ssg_eg_enable) op.env_attenuation = uint16_t(op.env_attenuation + increment);
         else if (op.env_attenuation < 0x200) op.env_attenuation = uint16_t(op.env_attenuation + 4 * increment);
         if (op.env_attenuation >= 0x400) op.env_attenuation = 0x3ff;
     }
 }
 
 inline void clock_operator(const fm_regs &regs, fm_operator &op, uint32_t env_counter, int32_t lfo_raw_pm) {
-    if (regs.op_ssg_eg_enable(op.opoffs)) clock_ssg_eg(regs, op);
-    else op.ssg_inverted = false;
+    if (op.cache.ssg_eg_enable) clock_ssg_eg(regs, op);
+    else if (op.ssg_inverted) op.ssg_inverted = false;
     if (bits(env_counter, 0, 2) == 0) clock_envelope(regs, op, env_counter >> 2);
-    uint32_t step = op.cache.dynamic_phase ? compute_phase_step(regs, op.choffs, op.cache, lfo_raw_pm)
-                                           : op.cache.phase_step;
-    op.phase += step;
+    // The LFO's pitch level changes only every few hundred clocks: recompute then.
+    if (op.cache.dynamic_phase && op.cache.phase_step_pm != lfo_raw_pm) {
+        op.cache.phase_step = compute_phase_step(regs, op.choffs, op.cache, lfo_raw_pm);
+        op.cache.phase_step_pm = lfo_raw_pm;
+    }
+    op.phase += op.cache.phase_step;
 }
 
-inline uint32_t envelope_attenuation(const fm_regs &regs, const fm_operator &op, uint32_t am_offset) {
+inline uint32_t envelope_attenuation(const fm_operator &op, uint32_t am_offset) {
     uint32_t result = op.env_attenuation;
     if (op.ssg_inverted) result = (0x200 - result) & 0x3ff;
-    if (regs.op_am_enable(op.opoffs)) result += am_offset;
+    if (op.cache.am_enable) result += am_offset;
     result += op.cache.total_level;
     return std::min<uint32_t>(result, 0x3ff);
 }
 
 // One operator's signed 14-bit output for a 10-bit phase.
-inline int32_t compute_volume(const fm_regs &regs, const fm_operator &op, uint32_t phase, uint32_t am_offset) {
-    if (op.env_attenuation > eg_quiet) return 0;
+inline void refresh_attenuation(fm_operator &op, uint32_t am_offset) {
+    op.env_total = op.env_attenuation > eg_quiet ? silent_attenuation : envelope_attenuation(op, am_offset) << 2;
+}
+
+inline int32_t compute_volume(const fm_operator &op, uint32_t phase) {
     uint32_t sin_att = sine_wave[phase & 0x3ff];
-    uint32_t env_att = envelope_attenuation(regs, op, am_offset) << 2;
-    int32_t result = attenuation_to_volume((sin_att & 0x7fff) + env_att);
+    int32_t result = attenuation_to_volume((sin_att & 0x7fff) + op.env_total);
     return (sin_att & 0x8000) ? -result : result;
 }
 
-// AM depth by sensitivity 0-3: the LFO's 6-bit value doubled, shifted by 7, 3, 1, 0.
-inline uint32_t lfo_am_offset(const fm_engine &fm, const fm_regs &regs, uint32_t choffs) {
-    uint32_t am_shift = (1u << (regs.ch_am_sens(choffs) ^ 3)) - 1;
-    return (fm.lfo_am << 1) >> am_shift;
-}
 
 // Operator connections per algorithm. Operators are computed in order 1-4, taking
 // their modulation input from a table of values filled as they go:
@@ -388,37 +404,33 @@ const uint16_t algorithm_ops[8] = {
 
 // Adds one channel to the left/right sums: each carrier's 14-bit value halved, then
 // summed and clipped to 16 bits.
-void output_channel(fm_engine &fm, const fm_regs &regs, fm_channel &ch, int32_t *out) {
-    uint32_t choffs = ch.choffs;
-    uint32_t am_offset = lfo_am_offset(fm, regs, choffs);
-
+void output_channel(fm_channel &ch, int32_t *out) {
     int32_t opmod = 0;
-    uint32_t feedback = regs.ch_feedback(choffs);
-    if (feedback != 0) opmod = (ch.feedback[0] + ch.feedback[1]) >> (10 - feedback);
-    int32_t op1 = compute_volume(regs, *ch.op[0], (ch.op[0]->phase >> 10) + uint32_t(opmod), am_offset);
+    if (ch.feedback_shift != 0) opmod = (ch.feedback[0] + ch.feedback[1]) >> ch.feedback_shift;
+    int32_t op1 = compute_volume(ch.op[0], (ch.op[0].phase >> 10) + uint32_t(opmod));
     ch.feedback_in = int16_t(op1);
 
-    if ((regs.r[0xb4 + choffs] & 0xc0) == 0) return;
+    if (!ch.left && !ch.right) return;
 
-    uint32_t ops = algorithm_ops[regs.ch_algorithm(choffs)];
-    int16_t opout[8];
+    uint32_t ops = ch.algorithm_ops;
+    int32_t opout[8];  // 14-bit values and sums of two: no overflow
     opout[0] = 0;
-    opout[1] = int16_t(op1);
+    opout[1] = op1;
     opmod = opout[bits(ops, 0, 1)] >> 1;
-    opout[2] = int16_t(compute_volume(regs, *ch.op[1], (ch.op[1]->phase >> 10) + uint32_t(opmod), am_offset));
-    opout[5] = int16_t(opout[1] + opout[2]);
+    opout[2] = compute_volume(ch.op[1], (ch.op[1].phase >> 10) + uint32_t(opmod));
+    opout[5] = opout[1] + opout[2];
     opmod = opout[bits(ops, 1, 3)] >> 1;
-    opout[3] = int16_t(compute_volume(regs, *ch.op[2], (ch.op[2]->phase >> 10) + uint32_t(opmod), am_offset));
-    opout[6] = int16_t(opout[1] + opout[3]);
-    opout[7] = int16_t(opout[2] + opout[3]);
+    opout[3] = compute_volume(ch.op[2], (ch.op[2].phase >> 10) + uint32_t(opmod));
+    opout[6] = opout[1] + opout[3];
+    opout[7] = opout[2] + opout[3];
     opmod = opout[bits(ops, 4, 3)] >> 1;
-    int32_t result = compute_volume(regs, *ch.op[3], (ch.op[3]->phase >> 10) + uint32_t(opmod), am_offset) >> 1;
+    int32_t result = compute_volume(ch.op[3], (ch.op[3].phase >> 10) + uint32_t(opmod)) >> 1;
     if (bits(ops, 7, 1)) result += opout[1] >> 1;
     if (bits(ops, 8, 1)) result += opout[2] >> 1;
     if (bits(ops, 9, 1)) result += opout[3] >> 1;
     result = std::clamp(result, -32768, 32767);
-    if (regs.ch_output_left(choffs)) out[0] += result;
-    if (regs.ch_output_right(choffs)) out[1] += result;
+    if (ch.left) out[0] += result;
+    if (ch.right) out[1] += result;
 }
 
 // Advances the LFO one step; returns the signed pitch level (-7..7) and sets lfo_am.
@@ -441,29 +453,56 @@ int32_t clock_lfo(fm_engine &fm, const fm_regs &regs) {
 }
 
 // One FM clock; returns the envelope counter (x.2), whose whole steps also clock ADPCM-A.
-uint32_t clock_fm(fm_engine &fm, uint32_t chanmask) {
+[[gnu::noinline]] void prepare_channel(const fm_regs &regs, fm_channel &ch) {
+    uint32_t choffs = ch.choffs;
+    ch.algorithm_ops = algorithm_ops[regs.ch_algorithm(choffs)];
+    uint32_t feedback = regs.ch_feedback(choffs);
+    ch.feedback_shift = feedback == 0 ? 0 : 10 - feedback;
+    // AM depth by sensitivity 0-3: the LFO's 6-bit value doubled, shifted by 7, 3, 1, 0.
+    ch.am_shift = (1u << (regs.ch_am_sens(choffs) ^ 3)) - 1;
+    ch.left = regs.ch_output_left(choffs);
+    ch.right = regs.ch_output_right(choffs);
+}
+
+// Clocks the engine and adds each sounding channel's output to sum. A channel's
+// output depends only on its own state and the LFO, so each is heard right after
+// its own clock.
+uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
     fm_regs regs{fm.regs};
+    bool prepared = false;
     if (fm.modified != 0 || fm.prepare_count++ >= 4096) {
         fm.active_channels = 0;
         for (int c = 0; c < fm_channels; c++) {
             if (!bits(chanmask, c, 1)) continue;
+            prepare_channel(regs, fm.channel[c]);
             bool active = false;
-            for (fm_operator *op : fm.channel[c].op) active |= prepare_operator(regs, *op);
+            for (fm_operator &op : fm.channel[c].op) active |= prepare_operator(regs, op);
             if (active) fm.active_channels |= 1u << c;
         }
         fm.modified = 0;
         fm.prepare_count = 0;
+        prepared = true;
     }
     // The envelope runs at a third of the output rate.
     if (bits(++fm.env_counter, 0, 2) == 3) fm.env_counter += 1;
+    bool envelope_tick = bits(fm.env_counter, 0, 2) == 0;
 
+    uint32_t old_am = fm.lfo_am;
     int32_t lfo_raw_pm = clock_lfo(fm, regs);
+    // The heard attenuation moves only with the envelope, the AM level or a write,
+    // except under an SSG-type envelope, which may change it on any clock.
+    bool refresh = prepared || envelope_tick || fm.lfo_am != old_am;
     for (int c = 0; c < fm_channels; c++) {
         if (!bits(chanmask, c, 1)) continue;
         fm_channel &ch = fm.channel[c];
         ch.feedback[0] = ch.feedback[1];
         ch.feedback[1] = ch.feedback_in;
-        for (fm_operator *op : ch.op) clock_operator(regs, *op, fm.env_counter, lfo_raw_pm);
+        uint32_t am_offset = (fm.lfo_am << 1) >> ch.am_shift;
+        for (fm_operator &op : ch.op) {
+            clock_operator(regs, op, fm.env_counter, lfo_raw_pm);
+            if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
+        }
+        if (bits(fm.active_channels, c, 1)) output_channel(ch, sum);
     }
     return fm.env_counter;
 }
@@ -491,7 +530,7 @@ void fm_write(fm_engine &fm, uint32_t regnum, uint8_t data) {
         if (c == 3) return;
         c += bits(data, 2, 1) * 3;
         uint32_t opmask = bits(data, 4, 4);
-        for (int i = 0; i < 4; i++) fm.channel[c].op[i]->keyon_live = uint8_t(bits(opmask, i, 1));
+        for (int i = 0; i < 4; i++) fm.channel[c].op[i].keyon_live = uint8_t(bits(opmask, i, 1));
     }
 }
 
@@ -503,14 +542,16 @@ void fm_reset(fm_engine &fm) {
     fm.lfo_counter = 0;
     fm.lfo_am = 0;
     fm.modified = 1;
-    for (fm_channel &ch : fm.channel) ch.feedback[0] = ch.feedback[1] = ch.feedback_in = 0;
-    for (fm_operator &op : fm.op) {
-        op.phase = 0;
-        op.env_attenuation = 0x3ff;
-        op.env_state = eg_release;
-        op.ssg_inverted = false;
-        op.key_state = 0;
-        op.keyon_live = 0;
+    for (fm_channel &ch : fm.channel) {
+        ch.feedback[0] = ch.feedback[1] = ch.feedback_in = 0;
+        for (fm_operator &op : ch.op) {
+            op.phase = 0;
+            op.env_attenuation = 0x3ff;
+            op.env_state = eg_release;
+            op.ssg_inverted = false;
+            op.key_state = 0;
+            op.keyon_live = 0;
+        }
     }
 }
 
@@ -530,39 +571,96 @@ struct ssg_engine {
     uint32_t envelope_state;
     uint32_t noise_count;
     uint32_t noise_state;
+    // Periods decoded from the registers at each write.
+    uint32_t tone_period[3];
+    uint32_t noise_period;
+    uint32_t envelope_period;
+    // The output changes only on a toggle, a noise bit, an envelope step or a
+    // write; until then the last sum stands.
+    bool changed;
+    int32_t last_output;
+    // Clocks ahead in which no counter reaches its period: they only count, and are
+    // added to the counters in one go (settled) before the next real clock or write.
+    uint32_t quiet_clocks;
+    uint32_t skipped;
 };
+
+// Clocks that pass before a counter at count reaches threshold on its next increment.
+inline uint32_t clocks_before(uint32_t count, uint32_t threshold) {
+    return threshold > count + 1 ? threshold - count - 1 : 0;
+}
+
+void ssg_settle(ssg_engine &ssg) {
+    if (ssg.skipped == 0) return;
+    for (uint32_t &count : ssg.tone_count) count += ssg.skipped;
+    ssg.noise_count += ssg.skipped;
+    ssg.envelope_count += ssg.skipped;
+    ssg.skipped = 0;
+}
+
+void ssg_plan(ssg_engine &ssg) {
+    uint32_t q = clocks_before(ssg.noise_count, std::max<uint32_t>(2 * ssg.noise_period, 2));
+    q = std::min(q, clocks_before(ssg.envelope_count, ssg.envelope_period));
+    for (int c = 0; c < 3; c++) q = std::min(q, clocks_before(ssg.tone_count[c], ssg.tone_period[c]));
+    ssg.quiet_clocks = q;
+}
 
 void ssg_reset(ssg_engine &ssg) {
     std::memset(&ssg, 0, sizeof ssg);
     ssg.noise_state = 1;
+    ssg.changed = true;
+}
+
+void ssg_write(ssg_engine &ssg, uint32_t regnum, uint8_t data) {
+    ssg_settle(ssg);
+    const uint8_t *r = ssg.regs;
+    ssg.regs[regnum] = data;
+    for (int c = 0; c < 3; c++) ssg.tone_period[c] = r[c * 2] | ((r[c * 2 + 1] & 0xf) << 8);
+    ssg.noise_period = r[6] & 0x1f;
+    ssg.envelope_period = r[11] | (r[12] << 8);
+    // A write of the shape restarts the envelope.
+    if (regnum == 0x0d) ssg.envelope_state = 0;
+    ssg.changed = true;
+    ssg_plan(ssg);
 }
 
 // One SSG clock (chip clock / 32).
 inline void ssg_clock(ssg_engine &ssg) {
-    const uint8_t *r = ssg.regs;
+    if (ssg.quiet_clocks != 0) {
+        ssg.quiet_clocks--;
+        ssg.skipped++;
+        return;
+    }
+    ssg_settle(ssg);
     for (int c = 0; c < 3; c++) {
-        uint32_t period = r[c * 2] | ((r[c * 2 + 1] & 0xf) << 8);
-        if (++ssg.tone_count[c] >= period) {
+        if (++ssg.tone_count[c] >= ssg.tone_period[c]) {
             ssg.tone_state[c] ^= 1;
             ssg.tone_count[c] = 0;
+            ssg.changed = true;
         }
     }
     // Noise periods count at half this rate; 0 acts as 1.
     ssg.noise_count++;
-    if ((ssg.noise_count >> 1) >= uint32_t(r[6] & 0x1f) && ssg.noise_count != 1) {
-        ssg.noise_state ^= ((ssg.noise_state ^ (ssg.noise_state >> 3)) & 1) << 17;
+    if ((ssg.noise_count >> 1) >= ssg.noise_period && ssg.noise_count != 1) {
+        uint32_t old = ssg.noise_state;
+        ssg.noise_state ^= ((old ^ (old >> 3)) & 1) << 17;
         ssg.noise_state >>= 1;
         ssg.noise_count = 0;
+        ssg.changed |= ((old ^ ssg.noise_state) & 1) != 0;
     }
     ssg.envelope_count++;
-    if (ssg.envelope_count >= uint32_t(r[11] | (r[12] << 8))) {
+    if (ssg.envelope_count >= ssg.envelope_period) {
         ssg.envelope_state++;
         ssg.envelope_count = 0;
+        ssg.changed = true;
     }
+    ssg_plan(ssg);
 }
 
 // The sum of the three channels' amplitudes.
 inline int32_t ssg_output(ssg_engine &ssg) {
+    if (!ssg.changed) return ssg.last_output;
+    ssg.changed = false;
     // Level (0-31 in half steps of 1.5 dB) to amplitude.
     static const int16_t amplitudes[32] = {
         0,    32,   78,   141,  178,  222,  262,  306,  369,  441,  509,  585,  701,  836,  965,  1112,
@@ -593,6 +691,7 @@ inline int32_t ssg_output(ssg_engine &ssg) {
         }
         total += amplitudes[volume];
     }
+    ssg.last_output = total;
     return total;
 }
 
@@ -616,15 +715,20 @@ struct adpcm_a_channel {
 struct adpcm_a_engine {
     uint8_t regs[0x30];
     adpcm_a_channel channel[6];
+    // The summed output changes only on a clock or a write.
+    bool changed;
+    int32_t output[2];
 };
 
 void adpcm_a_reset(adpcm_a_engine &a) {
     std::memset(&a, 0, sizeof a);
     for (int c = 0; c < 6; c++) a.regs[0x08 + c] = 0xdf;
+    a.changed = true;
 }
 
 void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
     a.regs[regnum] = data;
+    a.changed = true;
     if (regnum != 0) return;
     for (int c = 0; c < 6; c++) {
         if (!bits(data, c, 1)) continue;
@@ -641,7 +745,7 @@ void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
 }
 
 // Returns the channels that reached their end on this clock.
-uint32_t adpcm_a_clock(adpcm_a_engine &a, ymfm_interface &intf) {
+[[gnu::noinline]] uint32_t adpcm_a_clock(adpcm_a_engine &a, ymfm_interface &intf) {
     static const uint16_t steps[49] = {
         16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,   73,
         80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,  371,
@@ -649,6 +753,7 @@ uint32_t adpcm_a_clock(adpcm_a_engine &a, ymfm_interface &intf) {
     };
     static const int8_t step_inc[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
     uint32_t ended = 0;
+    a.changed = true;
     for (int c = 0; c < 6; c++) {
         adpcm_a_channel &ch = a.channel[c];
         if (!ch.playing) {
@@ -681,7 +786,14 @@ uint32_t adpcm_a_clock(adpcm_a_engine &a, ymfm_interface &intf) {
     return ended;
 }
 
-void adpcm_a_output(const adpcm_a_engine &a, int32_t *out) {
+void adpcm_a_output(adpcm_a_engine &a, int32_t *out) {
+    if (!a.changed) {
+        out[0] += a.output[0];
+        out[1] += a.output[1];
+        return;
+    }
+    a.changed = false;
+    int32_t sum[2] = {0, 0};
     uint32_t total_level = a.regs[0x01] & 0x3f;
     for (int c = 0; c < 6; c++) {
         const adpcm_a_channel &ch = a.channel[c];
@@ -692,9 +804,13 @@ void adpcm_a_output(const adpcm_a_engine &a, int32_t *out) {
         int mul = 15 - (vol & 7);
         int shift = 4 + 1 + (vol >> 3);
         int16_t value = int16_t(((int16_t(uint16_t(ch.accumulator << 4)) * mul) >> shift) & ~3);
-        if (creg & 0x80) out[0] += value;
-        if (creg & 0x40) out[1] += value;
+        if (creg & 0x80) sum[0] += value;
+        if (creg & 0x40) sum[1] += value;
     }
+    a.output[0] = sum[0];
+    a.output[1] = sum[1];
+    out[0] += sum[0];
+    out[1] += sum[1];
 }
 
 // ---------------------------------------------------------------------------
@@ -858,10 +974,9 @@ void ym2610_construct(ym2610 &chip, ymfm_interface &intf, uint8_t channel_mask) 
     for (uint32_t c = 0; c < fm_channels; c++) {
         for (int i = 0; i < 4; i++) {
             uint32_t opnum = (c % 3) + slot[i] + 12 * (c / 3);
-            fm_operator &op = fm.op[opnum];
+            fm_operator &op = fm.channel[c].op[i];
             op.opoffs = operator_offset(opnum);
             op.choffs = fm.channel[c].choffs;
-            fm.channel[c].op[i] = &op;
         }
     }
     fm.env_counter = 0;
@@ -910,8 +1025,7 @@ void ym2610_write(ym2610 &chip, uint32_t offset, uint8_t data) {
         if (s->address & 0x100) break;
         uint32_t a = s->address;
         if (a < 0x0e) {
-            s->ssg.regs[a] = data;
-            if (a == 0x0d) s->ssg.envelope_state = 0;
+            ssg_write(s->ssg, a, data);
         } else if (a < 0x10) {
             // I/O ports: absent.
         } else if (a < 0x1c) {
@@ -948,18 +1062,14 @@ uint8_t ym2610_read(ym2610 &chip, uint32_t offset) {
 namespace {
 
 inline void clock_fm_and_adpcm(ym2610_state &s, int32_t *out) {
-    uint32_t env_counter = clock_fm(s.fm, s.fm_mask);
+    int32_t sum[2] = {0, 0};
+    uint32_t env_counter = clock_fm(s.fm, s.fm_mask, sum);
     if (bits(env_counter, 0, 2) == 0) s.eos_status |= uint8_t(adpcm_a_clock(s.adpcm_a, *s.intf));
     adpcm_b_clock(s.adpcm_b, *s.intf);
     // Bit 6 follows ADPCM-B's end state; a change of it sets or clears bit 7.
     uint8_t live = s.adpcm_b.eos ? 0x40 : 0x00;
     if ((live ^ s.eos_status) & 0x40) s.eos_status = uint8_t((s.eos_status & ~0xc0) | live | (live << 1));
 
-    int32_t sum[2] = {0, 0};
-    fm_regs regs{s.fm.regs};
-    uint32_t mask = s.fm_mask & s.fm.active_channels;
-    for (int c = 0; c < fm_channels; c++)
-        if (bits(mask, c, 1)) output_channel(s.fm, regs, s.fm.channel[c], sum);
     adpcm_a_output(s.adpcm_a, sum);
     adpcm_b_output(s.adpcm_b, sum);
     out[0] = std::clamp(sum[0], -32768, 32767);
@@ -969,24 +1079,35 @@ inline void clock_fm_and_adpcm(ym2610_state &s, int32_t *out) {
 // The SSG runs 4.5 clocks per frame: even frames take five clocks weighted
 // 2, 2, 2, 2, 1; odd frames the previous value weighted 1 and four clocks weighted 2.
 inline int32_t resample_ssg(ym2610_state &s) {
+    ssg_engine &ssg = s.ssg;
+    const bool even = (s.ssg_sample_index & 1) == 0;
+    const uint32_t clocks = even ? 5 : 4;
+    s.ssg_sample_index++;
     int32_t total;
-    if ((s.ssg_sample_index & 1) == 0) {
+    if (ssg.quiet_clocks >= clocks && !ssg.changed) {
+        // Nothing happens in this frame: nine weights of one level.
+        ssg.quiet_clocks -= clocks;
+        ssg.skipped += clocks;
+        if (!even) return (s.ssg_last + 8 * ssg.last_output) * 2 / 27;
+        s.ssg_last = ssg.last_output;
+        return 9 * ssg.last_output * 2 / 27;
+    }
+    if (even) {
         total = 0;
         for (int i = 0; i < 4; i++) {
-            ssg_clock(s.ssg);
-            total += 2 * ssg_output(s.ssg);
+            ssg_clock(ssg);
+            total += 2 * ssg_output(ssg);
         }
-        ssg_clock(s.ssg);
-        s.ssg_last = ssg_output(s.ssg);
+        ssg_clock(ssg);
+        s.ssg_last = ssg_output(ssg);
         total += s.ssg_last;
     } else {
         total = s.ssg_last;
         for (int i = 0; i < 4; i++) {
-            ssg_clock(s.ssg);
-            total += 2 * ssg_output(s.ssg);
+            ssg_clock(ssg);
+            total += 2 * ssg_output(ssg);
         }
     }
-    s.ssg_sample_index++;
     return total * 2 / 27;
 }
 
