@@ -179,6 +179,8 @@ static int start_pressed(void)
 
 /* ------------------------------------------------------------ title */
 
+static void start_game(int demo);
+
 static void title_letters(int frame)
 {
     static const char *const lines[2] = {"IRON LANTERN", "BRAWL"};
@@ -225,10 +227,8 @@ static void title_frame(void)
         fix_print(14, 14, 1, (mode_timer & 32) ? "PRESS START" : "           ");
     else
         fix_print(14, 14, 0, (mode_timer & 32) ? "INSERT COIN" : "           ");
-    if (++mode_timer >= TITLE_FRAMES && credits == 0) {
-        mode = MODE_DEMO;
-        mode_timer = 0;
-    }
+    if (++mode_timer >= TITLE_FRAMES && credits == 0)
+        start_game(1);
 }
 
 /* ------------------------------------------------------------ play */
