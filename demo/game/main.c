@@ -207,6 +207,8 @@ static void enter_title(void)
 {
     mode = MODE_TITLE;
     mode_timer = 0;
+    bank_select(0);
+    plasma_stop();
     fix_clear();
     hide_range(1, 380);
     char date[20];
@@ -218,17 +220,23 @@ static void enter_title(void)
     sound_send(SND_MUSIC_TITLE);
 }
 
+/* Every VRAM write first, while the vertical blank lasts; then the plasma
+ * of the next frame, which only fills work RAM. */
 static void title_frame(void)
 {
-    title_letters(mode_timer);
     bank_select(0);
-    plasma_draw(mode_timer);
+    plasma_flush();
+    title_letters(mode_timer);
     if (credits > 0)
         fix_print(14, 14, 1, (mode_timer & 32) ? "PRESS START" : "           ");
     else
         fix_print(14, 14, 0, (mode_timer & 32) ? "INSERT COIN" : "           ");
-    if (++mode_timer >= TITLE_FRAMES && credits == 0)
+    if (++mode_timer >= TITLE_FRAMES && credits == 0) {
         start_game(1);
+        return;
+    }
+    bank_select(0);
+    plasma_compute(mode_timer);
 }
 
 /* ------------------------------------------------------------ play */
