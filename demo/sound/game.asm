@@ -37,10 +37,10 @@ FLAGS_SEEN: equ 0xF81D
             di
             jp start
 
-            org 0x0038
+            ds 0x0038-$, 0xFF   ; the maskable interrupt (mode 1)
             jp tick
 
-            org 0x0066
+            ds 0x0066-$, 0xFF   ; the NMI
 nmi:        push af
             push hl
             in a,(PORT_COMMAND)
