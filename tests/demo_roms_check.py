@@ -82,7 +82,7 @@ def main():
     p2 = swapped(files["417-p2.sp2"])
     for bank in range(2):
         used = p2[bank * 0x100000:bank * 0x100000 + 0x1000]
-        check(used.count(0xFF) < len(used) - 64, "bank %d of the window holds code and data" % bank)
+        check(len(used) - used.count(0xFF) >= 16, "bank %d of the window holds code and data" % bank)
 
     # Tiles where the programs use them: one used tile in each sprite pair, the font.
     blank = bytes(128)

@@ -1,4 +1,5 @@
-/* Bank 0 of the window: the title screen's plasma and the sine table.
+/* Bank 0 of the window: the title screen's plasma, the starfield and the sine
+ * table.
  *
  * The plasma fills fix rows 16-25 with shade tiles. Each cell sums three waves:
  * two travelling sines and a ring around a wandering centre whose radius comes
@@ -58,4 +59,47 @@ IN_BANK0 void plasma_flush(void)
 IN_BANK0 void plasma_stop(void)
 {
     cells_row0 = -1;
+}
+
+/* The starfield: stars live in a box 512 wide, 256 high and 256 deep and fly
+ * towards the viewer; the screen position is x * 128 / z (MULS, then DIVS),
+ * and nearer stars use the larger star tiles. */
+struct star {
+    int16_t x, y, z;
+};
+
+static struct star stars[STAR_COUNT]; /* work RAM */
+
+IN_BANK0 static void star_spawn(struct star *s, int16_t z)
+{
+    s->x = (int16_t)((random16() & 511) - 256);
+    s->y = (int16_t)((random16() & 255) - 128);
+    s->z = z;
+}
+
+IN_BANK0 void stars_reset(void)
+{
+    for (int i = 0; i < STAR_COUNT; i++)
+        star_spawn(&stars[i], (int16_t)(16 + i * 7));
+}
+
+IN_BANK0 void stars_update(int speed)
+{
+    for (int i = 0; i < STAR_COUNT; i++) {
+        struct star *s = &stars[i];
+        s->z = (int16_t)(s->z - speed);
+        if (s->z < 12)
+            star_spawn(s, 255);
+        int16_t sx = (int16_t)(160 + divs(muls(s->x, 128), s->z));
+        int16_t sy = (int16_t)(112 + divs(muls(s->y, 128), s->z));
+        int spr = SPR_STAR + i;
+        if (sx < -8 || sx > 328 || sy < -8 || sy > 232) {
+            star_spawn(s, 255);
+            sprite_hide(spr);
+            continue;
+        }
+        int size = s->z < 48 ? 3 : s->z < 96 ? 2 : s->z < 160 ? 1 : 0;
+        sprite_tile(spr, 0, TILE_STAR + size, PAL_STAR, 0);
+        sprite_place(spr, sx - 8, sy - 8, 1, 15, 255, 0);
+    }
 }

@@ -63,7 +63,7 @@ void plasma_compute(int frame);
 void plasma_flush(void);
 void plasma_stop(void);
 int8_t sine(int angle);
-/* bank 1 */
 void stars_reset(void);
 void stars_update(int speed);
+/* bank 1 */
 const char *attract_message(int index);

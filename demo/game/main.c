@@ -274,7 +274,7 @@ static void start_game(int demo)
         shots[i].active = 0;
     for (int i = 0; i < BLAST_COUNT; i++)
         blasts[i].timer = 0;
-    bank_select(1);
+    bank_select(0);
     stars_reset();
     show_scores();
     if (demo) {
@@ -499,7 +499,7 @@ static void play_frame(void)
     if (mode != MODE_PLAY && mode != MODE_DEMO)
         return;
     blasts_update();
-    bank_select(1);
+    bank_select(0);
     stars_update(mode == MODE_DEMO ? 3 : 4);
     mode_timer++;
     if (mode == MODE_DEMO && mode_timer >= DEMO_FRAMES)
