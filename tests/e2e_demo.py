@@ -7,7 +7,8 @@ script, then checks of what a user would see and hear.
     mismatch, more than 99% of the instructions native);
   - the screenshots, pixel for pixel against the golden PNGs of the mode;
   - the WAV file: 16-bit stereo at 55,555 Hz, 938 or 939 frames per video
-    frame, sound where the title music plays, and the boot chime at 1 kHz.
+    frame, sound where the title music plays, the boot chime at 1 kHz and the
+    title music's first note at 440 Hz.
 
 With --regen the screenshots are written into the golden folder instead of
 being compared (tools/regen-golden.sh does that on purpose).
@@ -31,6 +32,7 @@ SAMPLE_RATE = 55555
 VIDEO_RATE = 12000000 / 202752
 CHIME_FRAMES = (4, 20)             # the system ROM's boot chime, 1 kHz on the SSG
 MUSIC_FRAMES = (150, 380)          # the title music
+FIRST_NOTE_FRAMES = (103, 111)     # its first row: A4 (440 Hz) on FM, A2 below it
 
 
 def read_png(path):
@@ -220,6 +222,10 @@ def main():
         at_1k = tone_power(chime, 1000)
         beside = max(tone_power(chime, f) for f in (500, 750, 1250, 1500, 2000))
         check(at_1k > 20 * beside, "boot chime: 1 kHz power %.3g, strongest other %.3g" % (at_1k, beside))
+        note = frame_slice(samples, *FIRST_NOTE_FRAMES)
+        at_a4 = tone_power(note, 440)
+        semitones = max(tone_power(note, f) for f in (415.3, 466.2))
+        check(at_a4 > 20 * semitones, "first title note: 440 Hz power %.3g, a semitone off %.3g" % (at_a4, semitones))
 
     for message in failures:
         print("FAIL: %s" % message)
