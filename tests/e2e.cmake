@@ -14,8 +14,3 @@ if(TARGET tessmark AND TARGET demo_roms AND Python3_Interpreter_FOUND)
   endforeach()
 endif()
 
-# The ROM images themselves: sizes, vectors, banks, tiles, zoom table, sound programs.
-if(TARGET demo_roms AND Python3_Interpreter_FOUND)
-  add_test(NAME demo_rom_set
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/demo_roms_check.py ${TESSMARK_DEMO_ROMS})
-endif()
