@@ -113,7 +113,7 @@ chip_init:  ld hl,init0
             call ym1_table
             ret
 
-; Part 0: SSG quiet, mixer with tones A and C; FM channels 1 (melody) and 2
+; Registers of part 0: SSG quiet, mixer with tones A and C; FM channels 1 (melody) and 2
 ; (bass), algorithm 4 (two modulator-carrier pairs); the ADPCM-B sample;
 ; timer B for the tempo with its flag enabled.
 init0:      db 0x07,0x3A, 0x08,0x00, 0x09,0x00, 0x0A,0x00
@@ -144,7 +144,7 @@ init0:      db 0x07,0x3A, 0x08,0x00, 0x09,0x00, 0x0A,0x00
             db 0x26,TIMER_B, 0x27,0x2A
             db 0xFF
 
-; Part 1: ADPCM-A total level and the six channels: 0 kick, 1 snare, 2 hat,
+; Registers of part 1: ADPCM-A total level and the six channels: 0 kick, 1 snare, 2 hat,
 ; 3 crash, 5 explosion.
 init1:      db 0x01,0x34
             db 0x08,0xDF, 0x09,0xDA, 0x0A,0xD4, 0x0B,0xD6, 0x0D,0xDF
