@@ -729,7 +729,21 @@ struct adpcm_a_channel {
     uint32_t curaddress;
     int32_t accumulator;
     int32_t step_index;
+    // Volume from the channel and total levels, decoded at each write.
+    bool heard, left, right;
+    int32_t mul, shift;
 };
+
+// Channel level plus total level in 0.75 dB steps: a multiplier for the low three
+// bits, a shift for the rest; the sum 63 is silent.
+void adpcm_a_levels(adpcm_a_channel &ch, uint8_t creg, uint8_t total_level_reg) {
+    int vol = int((creg & 0x1f) ^ 0x1f) + int((total_level_reg & 0x3f) ^ 0x3f);
+    ch.heard = vol < 63;
+    ch.mul = 15 - (vol & 7);
+    ch.shift = 4 + 1 + (vol >> 3);
+    ch.left = creg & 0x80;
+    ch.right = creg & 0x40;
+}
 
 struct adpcm_a_engine {
     uint8_t regs[0x30];
@@ -741,13 +755,18 @@ struct adpcm_a_engine {
 
 void adpcm_a_reset(adpcm_a_engine &a) {
     std::memset(&a, 0, sizeof a);
-    for (int c = 0; c < 6; c++) a.regs[0x08 + c] = 0xdf;
+    for (int c = 0; c < 6; c++) {
+        a.regs[0x08 + c] = 0xdf;
+        adpcm_a_levels(a.channel[c], a.regs[0x08 + c], a.regs[0x01]);
+    }
     a.changed = true;
 }
 
 void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
     a.regs[regnum] = data;
     a.changed = true;
+    if (regnum == 0x01 || (regnum >= 0x08 && regnum <= 0x0d))
+        for (int c = 0; c < 6; c++) adpcm_a_levels(a.channel[c], a.regs[0x08 + c], a.regs[0x01]);
     if (regnum != 0) return;
     for (int c = 0; c < 6; c++) {
         if (!bits(data, c, 1)) continue;
@@ -813,18 +832,12 @@ void adpcm_a_output(adpcm_a_engine &a, int32_t *out) {
     }
     a.changed = false;
     int32_t sum[2] = {0, 0};
-    uint32_t total_level = a.regs[0x01] & 0x3f;
-    for (int c = 0; c < 6; c++) {
-        const adpcm_a_channel &ch = a.channel[c];
-        uint8_t creg = a.regs[0x08 + c];
-        int vol = int((creg & 0x1f) ^ 0x1f) + int(total_level ^ 0x3f);
-        if (vol >= 63) continue;
-        // 0.75 dB steps: a multiplier for the low three bits, a shift for the rest.
-        int mul = 15 - (vol & 7);
-        int shift = 4 + 1 + (vol >> 3);
-        int16_t value = int16_t(((int16_t(uint16_t(ch.accumulator << 4)) * mul) >> shift) & ~3);
-        if (creg & 0x80) sum[0] += value;
-        if (creg & 0x40) sum[1] += value;
+    for (const adpcm_a_channel &ch : a.channel) {
+        if (!ch.heard || ch.accumulator == 0) continue;
+        // The 12-bit accumulator as 16 bits, scaled, low two bits dropped.
+        int16_t value = int16_t(((int16_t(uint16_t(ch.accumulator << 4)) * ch.mul) >> ch.shift) & ~3);
+        if (ch.left) sum[0] += value;
+        if (ch.right) sum[1] += value;
     }
     a.output[0] = sum[0];
     a.output[1] = sum[1];
