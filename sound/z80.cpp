@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+// The small helpers below sit on the hot path of every instruction; the compiler would
+// otherwise keep some of them out of line in the large dispatch functions.
+#define Z80_INLINE inline __attribute__((always_inline))
+
 namespace {
 
 // Packed F bits.
@@ -99,113 +103,104 @@ constexpr int ret_taken_extra = 6;
 constexpr int call_taken_extra = 7;
 constexpr int block_repeat_extra = 5;
 
-// Flag lookup tables: S, Z, Y, X of a byte, the same with parity, and the translation
-// between the packed F byte and the in-memory byte of the `z80_flags` bit-field (built
-// from the record's actual layout, so no assumption about bit-field order is made).
+// Flag lookup tables: S, Z, Y, X of a byte, and the same with parity.
 struct flag_tables {
     uint8_t sz53[256];
     uint8_t sz53p[256];
-    uint8_t packed_to_raw[256];
-    uint8_t raw_to_packed[256];
+    uint8_t reversed[256];  // the byte with its bit order reversed
 };
 
-flag_tables make_flag_tables() {
+constexpr flag_tables make_flag_tables() {
     flag_tables t{};
     for (int v = 0; v < 256; ++v) {
-        uint8_t f = (v & (flag_s | flags_yx)) | (v == 0 ? flag_z : 0);
+        uint8_t f = static_cast<uint8_t>((v & (flag_s | flags_yx)) | (v == 0 ? flag_z : 0));
         t.sz53[v] = f;
         int bits = 0;
-        for (int b = 0; b < 8; ++b) bits += (v >> b) & 1;
-        t.sz53p[v] = f | ((bits & 1) ? 0 : flag_pv);
-    }
-    for (int v = 0; v < 256; ++v) {
-        z80_flags f{};
-        f.s = (v >> 7) & 1;
-        f.z = (v >> 6) & 1;
-        f.y = (v >> 5) & 1;
-        f.h = (v >> 4) & 1;
-        f.x = (v >> 3) & 1;
-        f.pv = (v >> 2) & 1;
-        f.n = (v >> 1) & 1;
-        f.c = v & 1;
-        uint8_t raw;
-        std::memcpy(&raw, &f, 1);
-        t.packed_to_raw[v] = raw;
-        t.raw_to_packed[raw] = static_cast<uint8_t>(v);
+        int reversed = 0;
+        for (int b = 0; b < 8; ++b) {
+            bits += (v >> b) & 1;
+            reversed |= ((v >> b) & 1) << (7 - b);
+        }
+        t.sz53p[v] = static_cast<uint8_t>(f | ((bits & 1) ? 0 : flag_pv));
+        t.reversed[v] = static_cast<uint8_t>(reversed);
     }
     return t;
 }
 
-static_assert(sizeof(z80_flags) == 1, "the flags must share one byte");
-const flag_tables tables = make_flag_tables();
+constexpr flag_tables tables = make_flag_tables();
 
-inline uint8_t get_f(const z80_state& s) {
+// The single flags share one byte. The x86-64 ABI allocates bit-fields from the lowest bit,
+// so `s`, declared first, is bit 0 of that byte and `c` bit 7: the byte is the packed F
+// with its bit order reversed, and one table lookup converts either way.
+static_assert(sizeof(z80_flags) == 1, "the flags must share one byte");
+
+Z80_INLINE uint8_t get_f(const z80_state& s) {
     uint8_t raw;
     std::memcpy(&raw, &s.f, 1);
-    return tables.raw_to_packed[raw];
+    return tables.reversed[raw];
 }
 
-inline void set_f(z80_state& s, uint8_t f) {
-    std::memcpy(&s.f, &tables.packed_to_raw[f], 1);
+Z80_INLINE void set_f(z80_state& s, uint8_t f) {
+    std::memcpy(&s.f, &tables.reversed[f], 1);
 }
 
 // ---------------------------------------------------------------- bus and registers
 
-inline uint8_t read8(z80_state& s, uint16_t address) { return s.read_mem(s.user, address); }
-inline void write8(z80_state& s, uint16_t address, uint8_t v) { s.write_mem(s.user, address, v); }
+Z80_INLINE uint8_t read8(z80_state& s, uint16_t address) { return s.read_mem(s.user, address); }
+Z80_INLINE void write8(z80_state& s, uint16_t address, uint8_t v) { s.write_mem(s.user, address, v); }
 
 // 16-bit values: high byte first on reads, low byte first on writes.
-inline uint16_t read16(z80_state& s, uint16_t address) {
+Z80_INLINE uint16_t read16(z80_state& s, uint16_t address) {
     uint8_t hi = read8(s, static_cast<uint16_t>(address + 1));
     uint8_t lo = read8(s, address);
     return static_cast<uint16_t>(hi << 8 | lo);
 }
 
-inline void write16(z80_state& s, uint16_t address, uint16_t v) {
+Z80_INLINE void write16(z80_state& s, uint16_t address, uint16_t v) {
     write8(s, address, static_cast<uint8_t>(v));
     write8(s, static_cast<uint16_t>(address + 1), static_cast<uint8_t>(v >> 8));
 }
 
-inline uint8_t fetch8(z80_state& s) {
+Z80_INLINE uint8_t fetch8(z80_state& s) {
     uint16_t pc = s.pc;
     s.pc = static_cast<uint16_t>(pc + 1);
     return read8(s, pc);
 }
 
 // The 16-bit operand at PC, PC advanced by 2.
-inline uint16_t z80_fetch16(z80_state& s) {
+Z80_INLINE uint16_t z80_fetch16(z80_state& s) {
     uint16_t pc = s.pc;
     s.pc = static_cast<uint16_t>(pc + 2);
     return read16(s, pc);
 }
 
-inline void push(z80_state& s, uint16_t v) {
+Z80_INLINE void push(z80_state& s, uint16_t v) {
     s.sp = static_cast<uint16_t>(s.sp - 2);
     write16(s, s.sp, v);
 }
 
-inline uint16_t pop(z80_state& s) {
+Z80_INLINE uint16_t pop(z80_state& s) {
     uint16_t v = read16(s, s.sp);
     s.sp = static_cast<uint16_t>(s.sp + 2);
     return v;
 }
 
 // R counts opcode fetches in its low 7 bits and keeps bit 7.
-inline void inc_r(z80_state& s) { s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r + 1) & 0x7F)); }
-inline void dec_r(z80_state& s) { s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r - 1) & 0x7F)); }
+Z80_INLINE void inc_r(z80_state& s) { s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r + 1) & 0x7F)); }
+Z80_INLINE void dec_r(z80_state& s) { s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r - 1) & 0x7F)); }
 
-inline uint16_t get_bc(const z80_state& s) { return static_cast<uint16_t>(s.b << 8 | s.c); }
-inline uint16_t get_de(const z80_state& s) { return static_cast<uint16_t>(s.d << 8 | s.e); }
-inline uint16_t get_hl(const z80_state& s) { return static_cast<uint16_t>(s.h << 8 | s.l); }
-inline void set_bc(z80_state& s, uint16_t v) { s.b = static_cast<uint8_t>(v >> 8); s.c = static_cast<uint8_t>(v); }
-inline void set_de(z80_state& s, uint16_t v) { s.d = static_cast<uint8_t>(v >> 8); s.e = static_cast<uint8_t>(v); }
-inline void set_hl(z80_state& s, uint16_t v) { s.h = static_cast<uint8_t>(v >> 8); s.l = static_cast<uint8_t>(v); }
+Z80_INLINE uint16_t get_bc(const z80_state& s) { return static_cast<uint16_t>(s.b << 8 | s.c); }
+Z80_INLINE uint16_t get_de(const z80_state& s) { return static_cast<uint16_t>(s.d << 8 | s.e); }
+Z80_INLINE uint16_t get_hl(const z80_state& s) { return static_cast<uint16_t>(s.h << 8 | s.l); }
+Z80_INLINE void set_bc(z80_state& s, uint16_t v) { s.b = static_cast<uint8_t>(v >> 8); s.c = static_cast<uint8_t>(v); }
+Z80_INLINE void set_de(z80_state& s, uint16_t v) { s.d = static_cast<uint8_t>(v >> 8); s.e = static_cast<uint8_t>(v); }
+Z80_INLINE void set_hl(z80_state& s, uint16_t v) { s.h = static_cast<uint8_t>(v >> 8); s.l = static_cast<uint8_t>(v); }
 
 // 8-bit register by its 3-bit code: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A (6, the memory
 // operand, is handled by the callers). With `halves` set, H and L stand for the high and
 // low halves of the index register `xy`.
 template <int r, bool halves = false>
-inline uint8_t get_reg(const z80_state& s, uint16_t xy = 0) {
+Z80_INLINE uint8_t get_reg(const z80_state& s, uint16_t xy = 0) {
     static_assert(r != 6, "memory operand");
     if constexpr (r == 0) return s.b;
     if constexpr (r == 1) return s.c;
@@ -217,7 +212,7 @@ inline uint8_t get_reg(const z80_state& s, uint16_t xy = 0) {
 }
 
 template <int r, bool halves = false>
-inline void set_reg(z80_state& s, uint8_t v, uint16_t* xy = nullptr) {
+Z80_INLINE void set_reg(z80_state& s, uint8_t v, uint16_t* xy = nullptr) {
     static_assert(r != 6, "memory operand");
     if constexpr (r == 0) s.b = v;
     if constexpr (r == 1) s.c = v;
@@ -236,7 +231,7 @@ inline void set_reg(z80_state& s, uint8_t v, uint16_t* xy = nullptr) {
 
 // Register pair by its 2-bit code: 0 BC, 1 DE, 2 HL (or the index register), 3 SP.
 template <int p>
-inline uint16_t get_pair(const z80_state& s, uint16_t hl) {
+Z80_INLINE uint16_t get_pair(const z80_state& s, uint16_t hl) {
     if constexpr (p == 0) return get_bc(s);
     if constexpr (p == 1) return get_de(s);
     if constexpr (p == 2) return hl;
@@ -244,7 +239,7 @@ inline uint16_t get_pair(const z80_state& s, uint16_t hl) {
 }
 
 template <int p>
-inline void set_pair(z80_state& s, uint16_t v) {
+Z80_INLINE void set_pair(z80_state& s, uint16_t v) {
     if constexpr (p == 0) set_bc(s, v);
     if constexpr (p == 1) set_de(s, v);
     if constexpr (p == 2) set_hl(s, v);
@@ -253,7 +248,7 @@ inline void set_pair(z80_state& s, uint16_t v) {
 
 // Condition by its 3-bit code: NZ, Z, NC, C, PO, PE, P, M.
 template <int cc>
-inline bool condition(const z80_state& s) {
+Z80_INLINE bool condition(const z80_state& s) {
     if constexpr (cc == 0) return !s.f.z;
     if constexpr (cc == 1) return s.f.z;
     if constexpr (cc == 2) return !s.f.c;
@@ -266,7 +261,7 @@ inline bool condition(const z80_state& s) {
 
 // ---------------------------------------------------------------- arithmetic and logic
 
-inline void add8(z80_state& s, uint8_t v, int carry) {
+Z80_INLINE void add8(z80_state& s, uint8_t v, int carry) {
     unsigned r = s.a + v + carry;
     uint8_t res = static_cast<uint8_t>(r);
     set_f(s, static_cast<uint8_t>(tables.sz53[res] | ((s.a ^ v ^ r) & flag_h) |
@@ -274,7 +269,7 @@ inline void add8(z80_state& s, uint8_t v, int carry) {
     s.a = res;
 }
 
-inline void sub8(z80_state& s, uint8_t v, int carry) {
+Z80_INLINE void sub8(z80_state& s, uint8_t v, int carry) {
     unsigned r = s.a - v - carry;
     uint8_t res = static_cast<uint8_t>(r);
     set_f(s, static_cast<uint8_t>(tables.sz53[res] | flag_n | ((s.a ^ v ^ r) & flag_h) |
@@ -283,7 +278,7 @@ inline void sub8(z80_state& s, uint8_t v, int carry) {
 }
 
 // CP: flags of the subtraction, Y and X from the operand.
-inline void cp8(z80_state& s, uint8_t v) {
+Z80_INLINE void cp8(z80_state& s, uint8_t v) {
     unsigned r = s.a - v;
     uint8_t res = static_cast<uint8_t>(r);
     set_f(s, static_cast<uint8_t>((tables.sz53[res] & (flag_s | flag_z)) | (v & flags_yx) | flag_n |
@@ -293,7 +288,7 @@ inline void cp8(z80_state& s, uint8_t v) {
 
 // The eight accumulator operations by their 3-bit code.
 template <int op>
-inline void alu(z80_state& s, uint8_t v) {
+Z80_INLINE void alu(z80_state& s, uint8_t v) {
     if constexpr (op == 0) add8(s, v, 0);
     if constexpr (op == 1) add8(s, v, s.f.c);
     if constexpr (op == 2) sub8(s, v, 0);
@@ -304,14 +299,14 @@ inline void alu(z80_state& s, uint8_t v) {
     if constexpr (op == 7) cp8(s, v);
 }
 
-inline uint8_t inc8(z80_state& s, uint8_t v) {
+Z80_INLINE uint8_t inc8(z80_state& s, uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v + 1);
     set_f(s, static_cast<uint8_t>((s.f.c ? flag_c : 0) | tables.sz53[r] | ((r & 0x0F) == 0 ? flag_h : 0) |
                                   (r == 0x80 ? flag_pv : 0)));
     return r;
 }
 
-inline uint8_t dec8(z80_state& s, uint8_t v) {
+Z80_INLINE uint8_t dec8(z80_state& s, uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v - 1);
     set_f(s, static_cast<uint8_t>((s.f.c ? flag_c : 0) | flag_n | tables.sz53[r] |
                                   ((v & 0x0F) == 0 ? flag_h : 0) | (v == 0x80 ? flag_pv : 0)));
@@ -319,7 +314,7 @@ inline uint8_t dec8(z80_state& s, uint8_t v) {
 }
 
 // ADD HL,rr (and ADD IX,rr): H from bit 11, C from bit 15, Y and X from the high byte.
-inline uint16_t add16(z80_state& s, uint16_t a, uint16_t v) {
+Z80_INLINE uint16_t add16(z80_state& s, uint16_t a, uint16_t v) {
     unsigned r = a + v;
     uint8_t f = get_f(s) & (flag_s | flag_z | flag_pv);
     f |= ((r >> 8) & flags_yx) | (((a ^ v ^ r) >> 8) & flag_h) | (r >> 16);
@@ -328,7 +323,7 @@ inline uint16_t add16(z80_state& s, uint16_t a, uint16_t v) {
     return static_cast<uint16_t>(r);
 }
 
-inline void adc_hl(z80_state& s, uint16_t v) {
+Z80_INLINE void adc_hl(z80_state& s, uint16_t v) {
     uint16_t hl = get_hl(s);
     unsigned r = hl + v + s.f.c;
     uint16_t res = static_cast<uint16_t>(r);
@@ -339,7 +334,7 @@ inline void adc_hl(z80_state& s, uint16_t v) {
     set_hl(s, res);
 }
 
-inline void sbc_hl(z80_state& s, uint16_t v) {
+Z80_INLINE void sbc_hl(z80_state& s, uint16_t v) {
     uint16_t hl = get_hl(s);
     unsigned r = hl - v - s.f.c;
     uint16_t res = static_cast<uint16_t>(r);
@@ -350,7 +345,7 @@ inline void sbc_hl(z80_state& s, uint16_t v) {
     set_hl(s, res);
 }
 
-inline void daa(z80_state& s) {
+Z80_INLINE void daa(z80_state& s) {
     uint8_t a = s.a;
     uint8_t correction = 0;
     uint8_t carry = s.f.c;
@@ -374,7 +369,7 @@ inline void daa(z80_state& s) {
 
 // Rotates and shifts of the CB group by their 3-bit code: RLC RRC RL RR SLA SRA SLL SRL.
 template <int op>
-inline uint8_t rotate(z80_state& s, uint8_t v) {
+Z80_INLINE uint8_t rotate(z80_state& s, uint8_t v) {
     uint8_t r = 0;
     uint8_t c = 0;
     if constexpr (op == 0) { c = v >> 7; r = static_cast<uint8_t>(v << 1 | c); }
@@ -404,7 +399,7 @@ inline uint8_t rotate_by(z80_state& s, int op, uint8_t v) {
 }
 
 // BIT n: Y and X come from `yx_source` (the register, or the high byte of WZ).
-inline void bit_test(z80_state& s, int n, uint8_t v, uint8_t yx_source) {
+Z80_INLINE void bit_test(z80_state& s, int n, uint8_t v, uint8_t yx_source) {
     uint8_t f = static_cast<uint8_t>((s.f.c ? flag_c : 0) | flag_h | (yx_source & flags_yx));
     if (v & (1 << n)) {
         if (n == 7) f |= flag_s;
@@ -422,7 +417,7 @@ void z80_execute_index(z80_state& s, uint8_t opcode, uint16_t& xy);
 // ---------------------------------------------------------------- unprefixed opcodes
 
 template <int op>
-inline void exec_main(z80_state& s) {
+Z80_INLINE void exec_main(z80_state& s) {
     constexpr int x = op >> 6;
     constexpr int y = (op >> 3) & 7;
     constexpr int z = op & 7;
@@ -656,8 +651,10 @@ inline void exec_main(z80_state& s) {
 #define Z80_CASES256(call) \
     Z80_CASES64(0, call) Z80_CASES64(64, call) Z80_CASES64(128, call) Z80_CASES64(192, call)
 
-// Executes one unprefixed opcode whose byte has been read, PC already past it.
-void z80_execute(z80_state& s, uint8_t opcode) {
+// Executes one unprefixed opcode whose byte has been read, PC already past it. The step
+// has its own inlined copy for the common path; the interrupt acceptance in mode 0 and
+// the index group call the out-of-line one.
+Z80_INLINE void execute_inline(z80_state& s, uint8_t opcode) {
     s.cycles += main_cycles[opcode];
     inc_r(s);
 #define Z80_MAIN(n) exec_main<(n)>(s)
@@ -665,10 +662,12 @@ void z80_execute(z80_state& s, uint8_t opcode) {
 #undef Z80_MAIN
 }
 
+void z80_execute(z80_state& s, uint8_t opcode) { execute_inline(s, opcode); }
+
 // ---------------------------------------------------------------- CB group
 
 template <int op>
-inline void exec_cb(z80_state& s) {
+Z80_INLINE void exec_cb(z80_state& s) {
     constexpr int x = op >> 6;
     constexpr int y = (op >> 3) & 7;
     constexpr int z = op & 7;
@@ -750,7 +749,7 @@ void outi(z80_state& s) {
 }
 
 // LDI (step +1) and LDD (step -1). Returns whether BC is still not 0.
-inline bool block_load(z80_state& s, int step) {
+Z80_INLINE bool block_load(z80_state& s, int step) {
     uint16_t hl = get_hl(s);
     uint16_t de = get_de(s);
     uint8_t v = read8(s, hl);
@@ -767,7 +766,7 @@ inline bool block_load(z80_state& s, int step) {
 
 // CPI (step +1) and CPD (step -1). Returns whether the repeating form goes on
 // (BC not 0 and no match).
-inline bool block_compare(z80_state& s, int step) {
+Z80_INLINE bool block_compare(z80_state& s, int step) {
     uint16_t hl = get_hl(s);
     uint8_t v = read8(s, hl);
     uint8_t r = static_cast<uint8_t>(s.a - v);
@@ -782,7 +781,7 @@ inline bool block_compare(z80_state& s, int step) {
 }
 
 // A repeating block instruction runs again on the next step.
-inline void repeat_block(z80_state& s) {
+Z80_INLINE void repeat_block(z80_state& s) {
     s.pc = static_cast<uint16_t>(s.pc - 2);
     s.cycles += block_repeat_extra;
 }
@@ -795,9 +794,8 @@ inline void exec_ed(z80_state& s) {
     constexpr int z = op & 7;
     constexpr int p = y >> 1;
     constexpr int q = y & 1;
-    if constexpr (op < 0x40 || op > 0xBB) {
-        unknown_ed(op);
-    } else if constexpr (op < 0x80) {
+    static_assert(op >= 0x40 && op < 0xC0, "bytes below 0x40 and above 0xBF take the message path");
+    if constexpr (op < 0x80) {
         if constexpr (z == 0) {  // IN r,(C); IN F,(C) stores nothing
             uint8_t v = s.read_port(s, s.c);
             if constexpr (y != 6) set_reg<y>(s, v);
@@ -907,7 +905,7 @@ void z80_execute_ed(z80_state& s, uint8_t opcode) {
 // ---------------------------------------------------------------- index group
 
 // The (IX+d) address; WZ holds it from then on.
-inline uint16_t index_address(z80_state& s, uint16_t xy) {
+Z80_INLINE uint16_t index_address(z80_state& s, uint16_t xy) {
     int8_t d = static_cast<int8_t>(fetch8(s));
     s.wz = static_cast<uint16_t>(xy + d);
     return s.wz;
@@ -1104,14 +1102,13 @@ constexpr int im2_cycles = 19;
 constexpr uint16_t nmi_address = 0x0066;
 constexpr uint16_t im1_address = 0x0038;
 
-void z80_step(z80_state& state) {
-    z80_state& s = state;
+void z80_step(z80_state& s) {
     if (s.int_state.halted) {
         // HALT repeats a NOP without fetching; PC stays past the HALT.
         s.cycles += main_cycles[0x00];
         inc_r(s);
     } else {
-        z80_execute(s, fetch8(s));
+        execute_inline(s, fetch8(s));
     }
 
     // The instruction after EI always runs before any interrupt.
