@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 const rom_layout game_layout = {
     "kzdr1",
     "Iron Lantern Brawl",
@@ -48,9 +50,12 @@ uint8_t* load_rom_file(const char* directory, const char* name, uint64_t* size) 
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return nullptr;
     }
-    // A directory opens but has no size to read; it fails here like a short read.
+    // A folder or a device opens too but has no size to read: it fails like a short read.
+    struct stat info;
     long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         return nullptr;
