@@ -166,6 +166,8 @@ struct fm_channel {
     uint32_t feedback_shift = 0;  // 0: no feedback
     uint32_t am_shift = 7;
     bool left = true, right = true;
+    bool ssg_eg_any = false;     // an operator runs the SSG-type envelope
+    bool dynamic_phase = false;  // the LFO modulates the pitch
 };
 
 struct fm_engine {
@@ -176,6 +178,7 @@ struct fm_engine {
     uint32_t modified;        // nonzero: refresh caches and key states at the next clock
     uint32_t prepare_count;
     uint32_t active_channels;
+    int32_t last_raw_pm;      // the LFO's pitch level at the previous clock
     fm_channel channel[fm_channels];
 };
 
@@ -494,8 +497,14 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
         for (int c = 0; c < fm_channels; c++) {
             if (!bits(chanmask, c, 1)) continue;
             prepare_channel(regs, fm.channel[c]);
+            fm_channel &ch = fm.channel[c];
             bool active = false;
-            for (fm_operator &op : fm.channel[c].op) active |= prepare_operator(regs, op);
+            ch.ssg_eg_any = false;
+            for (fm_operator &op : ch.op) {
+                active |= prepare_operator(regs, op);
+                ch.ssg_eg_any |= op.cache.ssg_eg_enable;
+            }
+            ch.dynamic_phase = ch.op[0].cache.dynamic_phase;
             if (active) fm.active_channels |= 1u << c;
         }
         fm.modified = 0;
@@ -511,15 +520,23 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
     // The heard attenuation moves only with the envelope, the AM level or a write,
     // except under an SSG-type envelope, which may change it on any clock.
     bool refresh = prepared || envelope_tick || fm.lfo_am != old_am;
+    bool pm_moved = lfo_raw_pm != fm.last_raw_pm;
+    fm.last_raw_pm = lfo_raw_pm;
     for (int c = 0; c < fm_channels; c++) {
         if (!bits(chanmask, c, 1)) continue;
         fm_channel &ch = fm.channel[c];
         ch.feedback[0] = ch.feedback[1];
         ch.feedback[1] = ch.feedback_in;
-        uint32_t am_offset = (fm.lfo_am << 1) >> ch.am_shift;
-        for (fm_operator &op : ch.op) {
-            clock_operator(regs, op, envelope_tick, fm.env_counter, lfo_raw_pm);
-            if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
+        if (!refresh && !ch.ssg_eg_any && !(ch.dynamic_phase && pm_moved)) {
+            // Most clocks: no envelope step, no new AM or pitch level, nothing
+            // written; only the phases move.
+            for (fm_operator &op : ch.op) op.phase += op.cache.phase_step;
+        } else {
+            uint32_t am_offset = (fm.lfo_am << 1) >> ch.am_shift;
+            for (fm_operator &op : ch.op) {
+                clock_operator(regs, op, envelope_tick, fm.env_counter, lfo_raw_pm);
+                if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
+            }
         }
         if (bits(fm.active_channels, c, 1)) output_channel(ch, sum);
     }
@@ -561,6 +578,7 @@ void fm_reset(fm_engine &fm) {
     fm.lfo_counter = 0;
     fm.lfo_am = 0;
     fm.modified = 1;
+    fm.last_raw_pm = 0;
     for (fm_channel &ch : fm.channel) {
         ch.feedback[0] = ch.feedback[1] = ch.feedback_in = 0;
         for (fm_operator &op : ch.op) {
