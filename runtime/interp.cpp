@@ -71,6 +71,12 @@ const interp_replay_hooks* replay;
 
 }  // namespace
 
+// The interpreter calls these at every access. Built with link-time optimisation they are
+// inlined into its handlers; the attribute asks for that across translation units, which
+// GCC can only do at link time and warns about here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+
 [[gnu::always_inline]] uint32_t interp_read8(uint32_t address) { return data_read8(address); }
 [[gnu::always_inline]] uint32_t interp_read16(uint32_t address) { return data_read16(address); }
 [[gnu::always_inline]] uint32_t interp_read32(uint32_t address) { return data_read32(address); }
@@ -97,6 +103,8 @@ const interp_replay_hooks* replay;
 [[gnu::always_inline]] uint32_t interp_read_pc8(uint32_t address) { return data_read8(address); }
 [[gnu::always_inline]] uint32_t interp_read_pc16(uint32_t address) { return data_read16(address); }
 [[gnu::always_inline]] uint32_t interp_read_pc32(uint32_t address) { return data_read32(address); }
+
+#pragma GCC diagnostic pop
 
 uint32_t interp_read_dasm16(uint32_t address) { return page_read16(address); }
 
