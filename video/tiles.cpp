@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "video/palette.h"
 #include "video/video.h"
 
@@ -54,6 +56,15 @@ void decode_fix_tile(const uint8_t* packed, uint8_t* slot) {
     }
 }
 
+// The renderer reads sprite tiles in no useful order across tens of megabytes; huge pages
+// spare it a TLB miss on most sprites. Only a hint: where the kernel declines, nothing changes.
+void advise_huge_pages(void* block, uint64_t bytes) {
+    constexpr uintptr_t huge_page = uintptr_t(2) << 20;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + huge_page - 1) & ~(huge_page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge_page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 uint8_t* allocate_zeroed(uint64_t bytes, const char* what) {
     void* block = std::calloc(bytes, 1);
     if (!block)
@@ -91,6 +102,7 @@ int video_init(const uint8_t* sprite_image, uint64_t sprite_size,
         video_free();
         return -1;
     }
+    advise_huge_pages(sprite_tiles, sprite_bytes);
 
     for (uint64_t t = 0; t < tiles; ++t)
         decode_sprite_tile(sprite_image + t * sprite_tile_bytes, sprite_tiles + t * sprite_slot_bytes);
