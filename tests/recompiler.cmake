@@ -83,3 +83,27 @@ if(RECOMPILER_M68K_AS AND RECOMPILER_M68K_OBJCOPY)
   set_target_properties(recompiler-routines PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(recompiler-routines)
 endif()
+
+# The same kind of random programs through the execution core's verifier, on the
+# machine's bus (once the execution core with its verifier is in the tree).
+if(RECOMPILER_M68K_AS AND RECOMPILER_M68K_OBJCOPY AND EXISTS "${CMAKE_SOURCE_DIR}/runtime/verify.cpp")
+  set(chained_dir "${CMAKE_BINARY_DIR}/tests/recompiler_verify")
+  file(MAKE_DIRECTORY "${chained_dir}")
+  set(chained_sources "${chained_dir}/entry_table.cpp")
+  foreach(unit 00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15)
+    list(APPEND chained_sources "${chained_dir}/unit_${unit}.cpp")
+  endforeach()
+  add_custom_command(OUTPUT ${chained_sources} "${chained_dir}/chained.bin"
+    COMMAND recompiler-random-gen 20261218 300 "${chained_dir}/chained.s" "${chained_dir}/chained.seeds" chained
+    COMMAND ${RECOMPILER_M68K_AS} -m68000 -o "${chained_dir}/chained.o" "${chained_dir}/chained.s"
+    COMMAND ${RECOMPILER_M68K_OBJCOPY} -O binary "${chained_dir}/chained.o" "${chained_dir}/chained.bin"
+    COMMAND recompiler --out "${chained_dir}" --program-image "${chained_dir}/chained.bin"
+            --seeds "${chained_dir}/chained.seeds" --prefix verify_
+    DEPENDS recompiler recompiler-random-gen
+    COMMENT "Writing, assembling and recompiling chained random 68000 programs"
+    VERBATIM)
+  add_executable(recompiler-verify ${CMAKE_CURRENT_LIST_DIR}/recompiler_verify.cpp ${chained_sources})
+  tessmark_link_all(recompiler-verify)
+  set_target_properties(recompiler-verify PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME recompiler_verify COMMAND recompiler-verify "${chained_dir}/chained.bin")
+endif()
