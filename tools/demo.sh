@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds tessmark and runs the demo ROM set from build/roms:
-# in a window when DISPLAY is set, otherwise headless for 600 frames with screenshots
-# and a WAV file written to build/demo-out/.
+# in a window when DISPLAY is set, otherwise 30 seconds of game time headless with the
+# attract script, writing screenshots and a WAV file to build/demo-out/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -22,14 +22,17 @@ fi
 
 out=build/demo-out
 mkdir -p "$out"
-echo "demo.sh: no DISPLAY; running headless, screenshots and sound go to $out/"
+# 1,776 frames are 30 seconds of game time at 59.185606 frames a second; the attract
+# script boots, inserts a coin, starts a game and plays it.
+echo "demo.sh: no DISPLAY; running 30 s of the game headless with demo/attract.input"
+echo "demo.sh: screenshots and sound go to $out/"
 shots=()
-for frame in 60 180 300 420 599; do
+for frame in 120 500 900 1200 1500 1775; do
   shots+=(--screenshot "$frame:$out/frame-$frame.png")
 done
 status=0
-build/tessmark --rom-path "$roms" --headless --frames 600 "${shots[@]}" --wav "$out/demo.wav" \
-  || status=$?
+build/tessmark --rom-path "$roms" --headless --frames 1776 --input demo/attract.input \
+  "${shots[@]}" --wav "$out/demo.wav" || status=$?
 if [ "$status" -eq 0 ]; then
   echo "demo.sh: done; see $out/ (frame-*.png, demo.wav)"
 fi
