@@ -6,4 +6,5 @@ target_sources(tessmark_host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_audio.cpp)
-target_link_libraries(tessmark_host PUBLIC SDL2::SDL2)
+# PNG chunks carry the CRC-32 that the runtime also uses for ROM fingerprints.
+target_link_libraries(tessmark_host PUBLIC SDL2::SDL2 tessmark_runtime)

@@ -1,32 +1,17 @@
 // PNG screenshots without a compression library: the pixel rows go into stored
-// (uncompressed) deflate blocks, and the zlib and PNG checksums are computed here.
+// (uncompressed) deflate blocks, with the zlib and PNG checksums.
 #include "host/host.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "runtime/crc32.h"
 
-// CRC-32 of PNG and zlib (reflected polynomial 0xEDB88320), built by the first
-// png_write that finds entry 1 still zero.
-uint32_t crc_table[256];
+namespace {
 
 constexpr size_t stored_block_max = 65535;
 constexpr size_t png_chunk_max = 0x7FFFFFFF;  // largest chunk length a PNG allows
-
-void build_crc_table() {
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    crc_table[n] = c;
-  }
-}
-
-uint32_t crc_update(uint32_t crc, const uint8_t* data, size_t length) {
-  for (size_t i = 0; i < length; ++i) crc = crc_table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
 
 void put_u32_be(uint8_t* out, uint32_t value) {
   out[0] = uint8_t(value >> 24);
@@ -41,10 +26,10 @@ bool write_chunk(FILE* file, const char* type, const uint8_t* data, size_t lengt
   uint8_t head[8];
   put_u32_be(head, uint32_t(length));
   std::memcpy(head + 4, type, 4);
-  uint32_t crc = crc_update(0xFFFFFFFFu, head + 4, 4);
-  crc = crc_update(crc, data, length);
+  uint32_t crc = crc32_update(0, head + 4, 4);
+  crc = crc32_update(crc, data, length);
   uint8_t tail[4];
-  put_u32_be(tail, ~crc);
+  put_u32_be(tail, crc);
   return std::fwrite(head, 1, 8, file) == 8 &&
          (length == 0 || std::fwrite(data, 1, length, file) == length) &&
          std::fwrite(tail, 1, 4, file) == 4;
@@ -81,7 +66,6 @@ size_t build_zlib_stream(const uint8_t* data, size_t size, uint8_t* out) {
 }  // namespace
 
 int png_write(const char* path, const uint32_t* pixels, int width, int height) {
-  if (crc_table[1] == 0) build_crc_table();
   if (width <= 0 || height <= 0) return -1;
 
   const size_t row_bytes = 3 * size_t(width) + 1;

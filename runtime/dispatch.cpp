@@ -8,8 +8,7 @@
 #include "runtime/bus.h"
 #include "runtime/exec.h"
 #include "runtime/interp.h"
-#include "sound/sound.h"
-#include "video/palette.h"
+#include "runtime/driver.h"
 #include "video/video.h"
 
 uint64_t native_blocks;
@@ -20,20 +19,6 @@ namespace {
 
 constexpr int64_t interp_slice_cycles = 100000;
 constexpr uint32_t burst_forward_step = 10;  // a larger forward step is a new miss
-
-// The power-on sequence without touching the clocks: the game stopped kicking the
-// watchdog, so the board resets while time and frame timing go on.
-void watchdog_reset() {
-    pending_irq = 4;
-    bus_reset();
-    video_reset();
-    palette_select_bank(0);
-    video_select_fix(1);
-    sound_select_rom(1);
-    sound_reset();
-    cpu_reset();
-    watchdog_deadline = cycle_count + watchdog_period;
-}
 
 void run_interpreter_only() {
     while (cycle_count < cycle_deadline && !m68k_is_stopped()) {
@@ -106,6 +91,8 @@ void run_until(int64_t target) {
         if (raster_event < end) end = raster_event;
         if (cycle_count < end) dispatch(end);
         if (raster_timer_next_event() <= cycle_count) raster_timer_fire();
-        if (cycle_count >= watchdog_deadline) watchdog_reset();
+        // The game stopped kicking the watchdog: the board resets while time and
+        // the frame timing go on.
+        if (cycle_count >= watchdog_deadline) board_reset();
     }
 }

@@ -7,6 +7,7 @@ target_sources(tessmark_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/romload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/board.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver.cpp)
 
 add_executable(tessmark ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

@@ -82,15 +82,7 @@ void shut_down() {
 void power_on() {
     cycle_count = 0;
     frame_start_cycle = 0;
-    bus_reset();
-    video_reset();
-    palette_select_bank(0);
-    video_select_fix(1);
-    sound_select_rom(1);
-    sound_reset();
-    cpu_reset();
-    pending_irq = 4;
-    watchdog_deadline = cycle_count + watchdog_period;
+    board_reset();
 }
 
 int run_frames(const run_options& run) {

@@ -22,7 +22,11 @@ constexpr int max_audio_frames = 4096;
 // The frame buffer, row k is visible line k, pixels 0xFFRRGGBB; the driver owns it.
 extern uint32_t frame_pixels[frame_width * frame_height];
 
-// Powers the board on: clocks, bus, video, palette bank, fix tiles, sound, CPU, IRQ.
+// Powers the board on: the clocks to 0, then board_reset.
 void power_on();
+// Resets the board's parts without touching the clocks: only the level-3 request
+// pending, bus, video, palette bank 0, the system's fix tiles and sound program,
+// sound, CPU, and the watchdog armed. Power-on and the watchdog reset share it.
+void board_reset();
 // Runs frames until a quit or the frame limit, then the shutdown; returns 0.
 int run_frames(const run_options& options);
