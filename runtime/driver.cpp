@@ -128,6 +128,13 @@ int runtime_main(int argc, char** argv, const rom_layout& layout, const entry_po
     roms.sprite_rom = nullptr;
     sound_init(roms.sound_rom, roms.sound_size, roms.system_sound, roms.sample_roms,
                roms.sample_sizes, roms.sample_count);
+    // The built-in routines run only over the code they were made from: a ROM whose
+    // fingerprint differs keeps its routines out, with a warning.
+    if (table == entry_table) {
+        size_t usable = 0;
+        table = usable_entry_points(roms.program_rom, layout.program_rom_size, roms.system_rom, &usable);
+        count = usable;
+    }
     int interp_only = options.interp || count == 0;
     install_entry_points(table, count, interp_only);
     set_verify(options.verify);

@@ -113,3 +113,14 @@ if(RECOMPILER_M68K_AS AND RECOMPILER_M68K_LD AND RECOMPILER_M68K_OBJCOPY AND EXI
   set_target_properties(recompiler-verify PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME recompiler_verify COMMAND recompiler-verify "${chained_dir}/chained.bin")
 endif()
+
+# The fingerprint guard: tessmark started on an altered copy of the recompiled ROM set.
+if(TARGET tessmark)
+  set(guard_roms "${TESSMARK_ROM_DIR}")
+  if(NOT guard_roms)
+    set(guard_roms "${CMAKE_BINARY_DIR}/roms")
+  endif()
+  add_test(NAME recompiler_guard
+    COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/recompiler_guard.sh" $<TARGET_FILE:tessmark> "${guard_roms}"
+            "${CMAKE_BINARY_DIR}/tests/recompiler_guard")
+endif()
