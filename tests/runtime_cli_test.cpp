@@ -110,7 +110,13 @@ TEST(CliTest, HeadlessRunWithACompleteSetEndsNormally) {
     EXPECT_EQ(result.status, 0) << result.messages;
     EXPECT_NE(result.messages.find(" recompiled entry points, interpreter only\n"), std::string::npos)
         << result.messages;
-    EXPECT_EQ(result.messages.rfind("[tessmark] kzdr1: ", 0), 0u) << result.messages;
+    // This set is not the one the build recompiled: only the warnings that keep its
+    // routines out may come before the start-up line.
+    const size_t startup = result.messages.find("[tessmark] kzdr1: ");
+    ASSERT_NE(startup, std::string::npos) << result.messages;
+    for (size_t line = 0; line < startup; line = result.messages.find('\n', line) + 1)
+        EXPECT_EQ(result.messages.compare(line, 47, "warning: the recompiled routines were made from"), 0)
+            << result.messages;
     EXPECT_EQ(result.messages.find("error: "), std::string::npos) << result.messages;
 }
 
