@@ -19,8 +19,8 @@ namespace {
 std::mt19937 rng;
 int program_count = 0;
 std::string data_label;  // the current program's table for PC-relative reads
-// Chained programs run on the machine's own bus under the verifier: every address
-// stays in ROM, work RAM or open bus, and the interrupt mask stays at 7.
+// Chained programs run on the machine's own bus under the verifier: their data stays
+// in the first 48 KB of work RAM, below the stack, and the interrupt mask stays at 7.
 bool chained = false;
 
 int pick(int n) { return int(rng() % uint32_t(n)); }
@@ -53,10 +53,12 @@ std::string memory(bool readable) {
     case 1: return "(" + a + ")+";
     case 2: return "-(" + a + ")";
     case 3: return std::to_string(int(pick(512)) - 256) + "(" + a + ")";
-    case 4: return std::to_string(int(pick(64)) - 32) + "(" + a + "," + data_reg() + (chance(70) || chained ? ".w)" : ".l)");
+    case 4:
+        if (chained) return std::to_string(int(pick(64)) - 32) + "(" + a + "," + pointer_reg() + ".w)";
+        return std::to_string(int(pick(64)) - 32) + "(" + a + "," + data_reg() + (chance(70) ? ".w)" : ".l)");
     case 5: return std::to_string(int(pick(64)) - 32) + "(" + a + "," + pointer_reg() + ".w)";
     case 6: return "(" + hex(0x8000 + pick(0x7FFF)) + ").w";  // 0xFF8000-0xFFFFFF
-    case 7: return "(" + hex(chained ? 0x100000 + (rng() & 0xDFFF) : 0x400000 + (rng() & 0x7FFFFF)) + ").l";
+    case 7: return "(" + hex(chained ? 0x100000 + (rng() & 0x3FFF) : 0x400000 + (rng() & 0x7FFFFF)) + ").l";
     case 8: return data_label + "(%pc)";
     default: return std::to_string(pick(16) * 2) + "(%pc," + data_reg() + ".w)";
     }
@@ -221,7 +223,7 @@ std::string program(int k) {
     data_label = p + "data";
     out += "    .org " + hex(0x1000 + k * 0x800) + "\nprog_" + std::to_string(k) + ":\n";
     if (chained) {
-        for (int r = 0; r < 5; ++r) emit(out, "lea (" + hex(0x100000 + (rng() & 0xDFFE)) + ").l," + an(r));
+        for (int r = 0; r < 5; ++r) emit(out, "lea (" + hex(0x100000 + (rng() & 0x3FFE)) + ").l," + an(r));
     }
     const char* conditions[] = {"hi", "ls", "cc", "cs", "ne", "eq", "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
     for (int item = 0; item < 14; ++item) {

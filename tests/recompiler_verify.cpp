@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     std::memcpy(system.data(), program.data(), 0x400);
 
     bus_init(bus_config{program.data(), program.size(), system.data(), 1});
+    bus_reset();  // the vector page in page 0, as at power-on
     install_entry_points(verify_entry_table, verify_entry_table_count, 0);
     set_verify(1);
 

@@ -95,10 +95,8 @@ inline void zoom_tile_row(int r, int size, int v, int& tile, int& tile_row) {
 // The line is built as palette indices (palette * 16 + colour) and converted to pixels
 // once at the end: merging a tile row is then a few vector operations on 16-bit lanes,
 // and each of the 320 pixels costs a single palette load however many layers overlap.
-// X positions run 0-511; 320-511 are off-screen scratch, and 16 more lanes let a row
-// that ends before 512 be merged as a whole block of 16.
+// X positions run 0-511; 320-511 are off-screen scratch.
 constexpr int line_span = 512;
-constexpr int line_slack = 16;
 
 // Merges eight colour numbers (16-bit lanes, 0 = transparent) of palette base into
 // out[0..7], leaving what lies beneath where the colour is 0.
@@ -131,18 +129,18 @@ inline __m128i reverse_bytes(__m128i v) {
 inline void draw_sprite_row(uint16_t* line, int x, const uint8_t* source, const column_list& list,
                             int flip, uint16_t base) {
     const int count = list.count;
-    if (x + count <= line_span) {
-        __m128i bytes;
-        if (count == 16) {  // no shrink, the common case
-            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-            if (flip) bytes = reverse_bytes(bytes);
-        } else {
-            // The drawn columns side by side; the zeros after them change nothing.
-            alignas(16) uint8_t picked[16] = {};
-            for (int i = 0; i < count; ++i) picked[i] = source[list.column[i] ^ flip];
-            bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(picked));
-        }
+    if (count == 16 && x <= line_span - 16) {  // no shrink and no wrap, the common case
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        if (flip) bytes = reverse_bytes(bytes);
         merge_sixteen(line + x, bytes, _mm_set1_epi16(int16_t(base)));
+        return;
+    }
+    if (x + count <= line_span) {  // shrunk: the drawn columns side by side
+        uint16_t* out = line + x;
+        for (int i = 0; i < count; ++i) {
+            uint8_t colour = source[list.column[i] ^ flip];
+            out[i] = colour ? uint16_t(base | colour) : out[i];
+        }
         return;
     }
     int px = x;
@@ -274,7 +272,7 @@ void draw_fix(int k, uint16_t* line) {
 void video_render_line(int k, uint32_t* row) {
     const uint32_t* palette = palette_argb[palette_bank];
     // Background: the last colour of the bank, index 4095.
-    alignas(16) uint16_t line[line_span + line_slack];
+    alignas(16) uint16_t line[line_span];
     for (uint16_t& index : line) index = 4095;
     draw_sprites(k + 16, line);  // sprite Y positions count from line -16
     draw_fix(k, line);
