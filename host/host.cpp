@@ -20,8 +20,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int frame_width = 320;
-constexpr int frame_height = 224;
 constexpr size_t frame_bytes = size_t(frame_width) * frame_height * 4;
 
 struct host_state {

@@ -10,6 +10,10 @@
 // The driver owns it and zeroes it before each host_frame.
 typedef uint8_t input_state[10];
 
+// The picture the host shows, records and captures: 320x224 pixels 0xFFRRGGBB.
+constexpr int frame_width = 320;
+constexpr int frame_height = 224;
+
 // The first call of the run; nothing to do yet.
 void host_startup();
 

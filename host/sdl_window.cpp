@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/host.h"
 #include "host/sdl_host.h"
 
 sdl_state sdl;
 
 namespace {
 
-constexpr int frame_width = 320;
-constexpr int frame_height = 224;
 constexpr int frame_pitch = frame_width * 4;
 constexpr double frames_per_second = 59.185606;
 constexpr int stick_threshold = 12000;

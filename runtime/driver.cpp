@@ -17,7 +17,8 @@
 #include "video/palette.h"
 #include "video/video.h"
 
-uint32_t frame_pixels[frame_width * frame_height];
+// The frame buffer the video draws into; the driver owns it for the whole run.
+uint32_t frame_pixels[screen_width * screen_height];
 
 namespace {
 
@@ -34,15 +35,15 @@ input_state frame_input;  // this frame's input, zeroed before host_frame fills 
 int16_t audio_frames[max_audio_frames * 2];
 
 int64_t line_start(int64_t frame_start, int line) {
-    return frame_start + int64_t(line - first_line) * line_cycles;
+    return frame_start + int64_t(line - first_line) * cycles_per_line;
 }
 
 void run_one_frame(int64_t frame) {
     int64_t start = frame_start_cycle;
     for (int line = first_line; line <= last_line; ++line) {
         run_until(line_start(start, line));
-        if (line >= 0 && line < frame_height) {
-            video_render_line(line, frame_pixels + line * frame_width);
+        if (line >= 0 && line < screen_height) {
+            video_render_line(line, frame_pixels + line * screen_width);
         } else if (line == vblank_line) {
             run_until(line_start(start, vblank_line) + vblank_delay);
             video_vblank();
@@ -60,7 +61,7 @@ void run_one_frame(int64_t frame) {
     for (int i = 0; i < options.screenshot_count; ++i) {
         const screenshot_request& request = options.screenshots[i];
         if (request.frame != frame) continue;
-        if (png_write(request.path, frame_pixels, frame_width, frame_height) != 0)
+        if (png_write(request.path, frame_pixels, screen_width, screen_height) != 0)
             std::fprintf(stderr, "error: cannot write %s\n", request.path);
         else
             std::fprintf(stderr, "[tessmark] frame %" PRId64 " -> %s\n", frame, request.path);

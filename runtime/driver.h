@@ -13,14 +13,9 @@ struct run_options;
 int runtime_main(int argc, char** argv, const rom_layout& layout, const entry_point* table,
                  uint64_t count);
 
-constexpr int frame_width = 320;
-constexpr int frame_height = 224;
-constexpr int64_t line_cycles = 768;
 constexpr int64_t cycles_per_frame = 202752;  // 264 lines
 constexpr int max_audio_frames = 4096;
 
-// The frame buffer, row k is visible line k, pixels 0xFFRRGGBB; the driver owns it.
-extern uint32_t frame_pixels[frame_width * frame_height];
 
 // Powers the board on: the clocks to 0, then board_reset.
 void power_on();
