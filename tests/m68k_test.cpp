@@ -444,4 +444,16 @@ TEST_F(M68k, DisassemblyText) {
     }
 }
 
+TEST_F(M68k, DisassemblyReadsExactlyTheDecodedLength) {
+    // Every opcode word, followed by extension words that keep addresses in RAM.
+    for (uint32_t w = 0; w < 65536; ++w) {
+        program(0x1000, {uint16_t(w), 0x0000, 0x0000, 0x0000, 0x0000});
+        char text[128];
+        unsigned length = m68k_interp_disassemble(text, 0x1000, m68k_cpu_68000);
+        const m68k_decoded& d = m68k_decode(uint16_t(w));
+        ASSERT_EQ(length, 2u * d.length) << std::hex << w << " " << text;
+        ASSERT_LT(std::strlen(text), 100u);
+    }
+}
+
 }  // namespace
