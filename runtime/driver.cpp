@@ -17,6 +17,8 @@
 #include "video/palette.h"
 #include "video/video.h"
 
+uint32_t frame_pixels[frame_width * frame_height];
+
 namespace {
 
 // Lines are numbered -16 to 247; 0-223 are visible; the vertical blank comes 574
@@ -28,12 +30,11 @@ constexpr int vblank_delay = 574;
 
 run_options options;
 rom_set roms;  // held for the whole run; the subsystems keep pointers into it
-uint32_t frame_pixels[frame_width * frame_height];
-uint8_t input_state[input_state_size];
+input_state frame_input;  // this frame's input, zeroed before host_frame fills it
 int16_t audio_frames[max_audio_frames * 2];
 
 int64_t line_start(int64_t frame_start, int line) {
-    return frame_start + int64_t(line - first_line) * cycles_per_line;
+    return frame_start + int64_t(line - first_line) * line_cycles;
 }
 
 void run_one_frame(int64_t frame) {
@@ -54,7 +55,7 @@ void run_one_frame(int64_t frame) {
 
     sound_catch_up();
     uint64_t count = sound_fetch_audio(audio_frames, max_audio_frames);
-    host_audio(audio_frames, count);
+    host_audio(audio_frames, unsigned(count));
 
     for (int i = 0; i < options.screenshot_count; ++i) {
         const screenshot_request& request = options.screenshots[i];
@@ -67,8 +68,8 @@ void run_one_frame(int64_t frame) {
 }
 
 void shut_down() {
-    std::memset(input_state, 0, sizeof input_state);
-    host_frame(frame_pixels, input_state);
+    std::memset(frame_input, 0, sizeof frame_input);
+    host_frame(frame_pixels, frame_input);
     print_exec_stats();
     if (options.dump_misses_path) dump_misses(options.dump_misses_path);
     host_close();
@@ -77,8 +78,6 @@ void shut_down() {
 }
 
 }  // namespace
-
-const uint32_t* frame_buffer() { return frame_pixels; }
 
 void power_on() {
     cycle_count = 0;
@@ -95,16 +94,16 @@ void power_on() {
 }
 
 int run_frames(const run_options& run) {
-    options = run;
-    std::memset(input_state, 0, sizeof input_state);
+    if (&run != &options) options = run;  // runtime_main hands in its own copy
+    std::memset(frame_input, 0, sizeof frame_input);
     if (options.frames != 0) {
         for (int64_t frame = 0;; ++frame) {
-            if (!host_frame(frame == 0 ? nullptr : frame_pixels, input_state)) break;
-            merge_script_events(frame, input_state);
-            io_set_input(input_state);
+            if (!host_frame(frame == 0 ? nullptr : frame_pixels, frame_input)) break;
+            merge_script_events(frame, frame_input);
+            io_set_input(frame_input);
             run_one_frame(frame);
             if (frame + 1 == options.frames) break;
-            std::memset(input_state, 0, sizeof input_state);
+            std::memset(frame_input, 0, sizeof frame_input);
         }
     }
     shut_down();
@@ -123,12 +122,23 @@ int runtime_main(int argc, char** argv, const rom_layout& layout, const entry_po
 
     bus_init(bus_config{roms.program_rom, layout.program_rom_size, roms.system_rom, 1});
     io_init(1);
-    video_init(roms.sprite_rom, layout.sprite_rom_size, roms.fix_rom, roms.fix_size,
-               roms.system_fix, roms.zoom_table, layout.fix_bank_kind);
+    int video_status = video_init(roms.sprite_rom, layout.sprite_rom_size, roms.fix_rom,
+                                  roms.fix_size, roms.system_fix, roms.zoom_table,
+                                  layout.fix_bank_kind);
     std::free(roms.sprite_rom);
     roms.sprite_rom = nullptr;
-    sound_init(roms.sound_rom, roms.sound_size, roms.system_sound, roms.sample_roms,
-               roms.sample_sizes, roms.sample_count);
+    if (video_status != 0) return 1;
+    if (sound_init(roms.sound_rom, roms.sound_size, roms.system_sound, roms.sample_roms,
+                   roms.sample_sizes, roms.sample_count) != 0)
+        return 1;
+    // Routines are valid only for the images they were made from: those of another
+    // program or system ROM stay out of the slot tables.
+    if (table == entry_table) {
+        size_t usable = 0;
+        table = usable_entry_points(roms.program_rom, layout.program_rom_size, roms.system_rom,
+                                    &usable);
+        count = usable;
+    }
     int interp_only = options.interp || count == 0;
     install_entry_points(table, count, interp_only);
     set_verify(options.verify);

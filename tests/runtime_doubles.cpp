@@ -62,13 +62,13 @@ int video_init(const uint8_t*, uint64_t sprite_size, const uint8_t*, uint64_t fi
     return 0;
 }
 void video_reset() { note("video_reset"); }
-uint32_t video_reg_read(uint32_t address) {
+uint16_t video_reg_read(uint32_t address) {
     note("video_reg_read " + hex(address));
     return doubles::video_regs[(address >> 1) & 7];
 }
-void video_reg_write(uint32_t address, uint32_t value) {
+void video_reg_write(uint32_t address, uint16_t value) {
     note("video_reg_write " + hex(address) + " " + hex(value));
-    doubles::video_regs[(address >> 1) & 7] = uint16_t(value);
+    doubles::video_regs[(address >> 1) & 7] = value;
 }
 void video_vblank() { note("video_vblank @" + std::to_string(cycle_count)); }
 void video_select_fix(int n) { note("video_select_fix " + std::to_string(n)); }
@@ -77,10 +77,10 @@ void video_render_line(int k, uint32_t* row) {
     for (int x = 0; x < 320; ++x) row[x] = 0xFF000000u | uint32_t(k);
 }
 void video_free() { note("video_free"); }
-uint32_t palette_read(uint32_t address) { return doubles::palette[(address >> 1) & 0xFFF]; }
-void palette_write(uint32_t address, uint32_t value) {
+uint16_t palette_read(uint32_t address) { return doubles::palette[(address >> 1) & 0xFFF]; }
+void palette_write(uint32_t address, uint16_t value) {
     note("palette_write " + hex(address) + " " + hex(value));
-    doubles::palette[(address >> 1) & 0xFFF] = uint16_t(value);
+    doubles::palette[(address >> 1) & 0xFFF] = value;
 }
 void palette_select_bank(int n) { note("palette_select_bank " + std::to_string(n)); }
 
@@ -105,10 +105,10 @@ uint32_t sound_read_reply() {
 }
 
 // Execution core: the clock jumps to each target.
-void install_entry_points(const entry_point*, uint64_t count, int interp_only) {
+void install_entry_points(const entry_point*, uint64_t count, uint32_t interp_only) {
     note("install_entry_points " + std::to_string(count) + " " + std::to_string(interp_only));
 }
-void set_verify(int flag) { note("set_verify " + std::to_string(flag)); }
+void set_verify(uint32_t flag) { note("set_verify " + std::to_string(flag)); }
 void run_until(int64_t target) {
     note("run_until " + std::to_string(target) + " fs=" + std::to_string(frame_start_cycle));
     if (cycle_count < target) cycle_count = target;
@@ -135,7 +135,7 @@ int host_frame(const uint32_t* pixels, uint8_t* input) {
     note(std::string("host_frame ") + (pixels ? "pixels" : "null") + " " + bytes);
     return doubles::host_frames++ == doubles::quit_at_frame ? 0 : 1;
 }
-void host_audio(const int16_t*, uint64_t count) { note("host_audio " + std::to_string(count)); }
+void host_audio(const int16_t*, unsigned count) { note("host_audio " + std::to_string(count)); }
 void host_close() { note("host_close"); }
 int wav_open(const char* path) {
     note(std::string("wav_open ") + path);

@@ -3,8 +3,8 @@
 #include "runtime/cpu.h"
 #include "runtime/exec.h"
 
-void install_entry_points(const entry_point*, uint64_t, int) {}
-void set_verify(int) {}
+void install_entry_points(const entry_point*, uint64_t, uint32_t) {}
+void set_verify(uint32_t) {}
 void run_until(int64_t target) {
     if (cycle_count < target) cycle_count = target;
 }

@@ -12,7 +12,7 @@ int host_open(const char*, int, int, int headless, const char* record_path) {
 }
 void host_set_mute() {}
 int host_frame(const uint32_t*, uint8_t*) { return 1; }
-void host_audio(const int16_t*, uint64_t) {}
+void host_audio(const int16_t*, unsigned) {}
 void host_close() {}
 int wav_open(const char* path) {
     std::fprintf(stderr, "warning: no WAV writer in this build; %s not written\n", path);

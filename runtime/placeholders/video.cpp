@@ -7,7 +7,7 @@
 
 namespace {
 uint16_t palette_words[2][4096];
-int palette_bank;
+int bank;
 }  // namespace
 
 int video_init(const uint8_t*, uint64_t, const uint8_t*, uint64_t, const uint8_t*, const uint8_t*,
@@ -15,8 +15,8 @@ int video_init(const uint8_t*, uint64_t, const uint8_t*, uint64_t, const uint8_t
     return 0;
 }
 void video_reset() {}
-uint32_t video_reg_read(uint32_t) { return 0xFFFF; }
-void video_reg_write(uint32_t, uint32_t) {}
+uint16_t video_reg_read(uint32_t) { return 0xFFFF; }
+void video_reg_write(uint32_t, uint16_t) {}
 int64_t raster_timer_next_event() { return INT64_MAX; }
 void raster_timer_fire() {}
 void video_vblank() {}
@@ -24,8 +24,6 @@ void video_select_fix(int) {}
 void video_render_line(int, uint32_t*) {}
 void video_free() {}
 
-uint32_t palette_read(uint32_t address) { return palette_words[palette_bank][(address >> 1) & 0xFFF]; }
-void palette_write(uint32_t address, uint32_t value) {
-    palette_words[palette_bank][(address >> 1) & 0xFFF] = uint16_t(value);
-}
-void palette_select_bank(int n) { palette_bank = n & 1; }
+uint16_t palette_read(uint32_t address) { return palette_words[bank][(address >> 1) & 0xFFF]; }
+void palette_write(uint32_t address, uint16_t value) { palette_words[bank][(address >> 1) & 0xFFF] = value; }
+void palette_select_bank(int n) { bank = n & 1; }
