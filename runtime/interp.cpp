@@ -53,7 +53,21 @@ INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
     return uint32_t(p[0]) << 8 | p[1];
 }
 
+// A long is two word accesses, the high word first. When both words lie in one mapped
+// page the two reads or writes are made as one host access: plain memory cannot tell.
+[[gnu::always_inline]] inline const uint8_t* long_read_page(uint32_t address) {
+    address &= 0xFFFFFE;
+    if ((address & 0xFFFF) > 0xFFFC || replay) return nullptr;
+    const uint8_t* page = page_map[page_map_read + (address >> 16)];
+    return page ? page + (address & 0xFFFF) : nullptr;
+}
+
+[[gnu::always_inline]] inline uint32_t big_endian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 [[gnu::always_inline]] inline uint32_t data_read32(uint32_t address) {
+    if (const uint8_t* p = long_read_page(address)) return big_endian32(p);
     uint32_t high = data_read16(address);
     return high << 16 | data_read16(address + 2);
 }
@@ -75,6 +89,21 @@ INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
     uint8_t* p = page + (address & 0xFFFF);
     p[0] = uint8_t(value >> 8);
     p[1] = uint8_t(value);
+}
+
+[[gnu::always_inline]] inline void data_write32(uint32_t address, uint32_t value) {
+    uint32_t a = address & 0xFFFFFE;
+    uint8_t* page = page_map[a >> 16];
+    if (__builtin_expect(page != nullptr && (a & 0xFFFF) <= 0xFFFC && !replay, 1)) {
+        uint8_t* p = page + (a & 0xFFFF);
+        p[0] = uint8_t(value >> 24);
+        p[1] = uint8_t(value >> 16);
+        p[2] = uint8_t(value >> 8);
+        p[3] = uint8_t(value);
+        return;
+    }
+    data_write16(address, value >> 16);
+    data_write16(address + 2, value);
 }
 
 [[gnu::always_inline]] inline uint32_t fetch_word(uint32_t address) {
@@ -110,14 +139,12 @@ uint32_t plain_read16(uint32_t address) {
 
 [[gnu::always_inline]] void interp_write16(uint32_t address, uint32_t value) { data_write16(address, value); }
 
-[[gnu::always_inline]] void interp_write32(uint32_t address, uint32_t value) {
-    data_write16(address, value >> 16);
-    data_write16(address + 2, value);
-}
+[[gnu::always_inline]] void interp_write32(uint32_t address, uint32_t value) { data_write32(address, value); }
 
 [[gnu::always_inline]] uint32_t interp_fetch16(uint32_t address) { return fetch_word(address); }
 
 [[gnu::always_inline]] uint32_t interp_fetch32(uint32_t address) {
+    if (const uint8_t* p = long_read_page(address)) return big_endian32(p);
     uint32_t high = fetch_word(address);
     return high << 16 | fetch_word(address + 2);
 }

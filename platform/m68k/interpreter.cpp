@@ -1,6 +1,12 @@
 // The 68000 interpreter: a 65,536-entry handler table built once from the decoder, with
 // one handler per instruction, operand size and addressing mode (templates), so that the
-// addressing is resolved when the table is built and not at every instruction.
+// addressing is resolved when the table is built and not at every instruction. Each
+// handler dispatches the next instruction itself (see `chained`). Flags are kept as
+// separate 0/1 words, Z as the last result (`not_z`), so that setting them is a few stores.
+//
+// Cycles: the base count of the opcode word (from the decoder) is charged before the
+// handler runs; handlers add the run-time parts (branches, DBcc, shift counts, MOVEM,
+// MULU/MULS, Scc, RESET) and exceptions replace the base count by the exception's total.
 #include <cstring>
 
 #include "platform/m68k/decoder.h"
@@ -48,7 +54,6 @@ M68K_INLINE uint32_t& D(unsigned n) { return st.r[n]; }
 M68K_INLINE uint32_t& A(unsigned n) { return st.r[8 + n]; }
 
 template <int S> constexpr uint32_t size_mask = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-template <int S> constexpr int size_bits = S * 8;
 
 // Set bits of a 32-bit value (no popcount instruction is assumed of the host).
 M68K_INLINE int bit_count(uint32_t v) {
@@ -1174,24 +1179,24 @@ template <int S> handler move_handler(int src_mode, int dst_mode) {
     }
 }
 
-template <template <int> class T> handler by_condition(int cond) {
+// T<C>::get(mode) for a runtime condition 0-15.
+template <template <int> class T> handler by_condition(int cond, int mode) {
     switch (cond) {
-        case 0: return T<0>::get();   case 1: return T<1>::get();
-        case 2: return T<2>::get();   case 3: return T<3>::get();
-        case 4: return T<4>::get();   case 5: return T<5>::get();
-        case 6: return T<6>::get();   case 7: return T<7>::get();
-        case 8: return T<8>::get();   case 9: return T<9>::get();
-        case 10: return T<10>::get(); case 11: return T<11>::get();
-        case 12: return T<12>::get(); case 13: return T<13>::get();
-        case 14: return T<14>::get(); default: return T<15>::get();
+        case 0: return T<0>::get(mode);   case 1: return T<1>::get(mode);
+        case 2: return T<2>::get(mode);   case 3: return T<3>::get(mode);
+        case 4: return T<4>::get(mode);   case 5: return T<5>::get(mode);
+        case 6: return T<6>::get(mode);   case 7: return T<7>::get(mode);
+        case 8: return T<8>::get(mode);   case 9: return T<9>::get(mode);
+        case 10: return T<10>::get(mode); case 11: return T<11>::get(mode);
+        case 12: return T<12>::get(mode); case 13: return T<13>::get(mode);
+        case 14: return T<14>::get(mode); default: return T<15>::get(mode);
     }
 }
 
-template <int C> struct bcc_of { static handler get() { return T(op_bcc<C>); } };
-template <int C> struct dbcc_of { static handler get() { return T(op_dbcc<C>); } };
-int scc_mode;
+template <int C> struct bcc_of { static handler get(int) { return T(op_bcc<C>); } };
+template <int C> struct dbcc_of { static handler get(int) { return T(op_dbcc<C>); } };
 template <int C> struct scc_of {
-    static handler get() { return by_mode<typename pick_scc<C>::template sized<1>>(scc_mode); }
+    static handler get(int mode) { return by_mode<typename pick_scc<C>::template sized<1>>(mode); }
 };
 
 template <shift K> handler shift_reg_handler(int size, bool reg_count) {
@@ -1288,11 +1293,11 @@ handler select_handler(const m68k_decoded& d) {
         case o::jmp: return by_mode<pick_jmp::sized<4>>(d.dst.mode);
         case o::addq: return by_size<pick_quick<true>>(size, d.dst.mode);
         case o::subq: return by_size<pick_quick<false>>(size, d.dst.mode);
-        case o::scc: scc_mode = d.dst.mode; return by_condition<scc_of>(d.cond);
-        case o::dbcc: return by_condition<dbcc_of>(d.cond);
+        case o::scc: return by_condition<scc_of>(d.cond, d.dst.mode);
+        case o::dbcc: return by_condition<dbcc_of>(d.cond, 0);
         case o::bra: return T(op_bra);
         case o::bsr: return T(op_bsr);
-        case o::bcc: return by_condition<bcc_of>(d.cond);
+        case o::bcc: return by_condition<bcc_of>(d.cond, 0);
         case o::divu: return by_mode<pick_divu::sized<2>>(d.src.mode);
         case o::divs: return by_mode<pick_divs::sized<2>>(d.src.mode);
         case o::mulu: return by_mode<pick_mulu::sized<2>>(d.src.mode);
