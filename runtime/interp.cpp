@@ -18,8 +18,10 @@ INTERP_SLOW_PATH uint32_t slow_read8(uint32_t address) {
     return replay ? replay->read(address, 1) : bus_read8(address);
 }
 
+// Word accesses arrive with bit 0 as the instruction made it: the bus drops it, while a
+// replay records and compares it, so an odd word access shows as a disagreement.
 INTERP_SLOW_PATH uint32_t slow_read16(uint32_t address) {
-    return replay ? replay->read(address, 2) : bus_read16(address);
+    return replay ? replay->read(address, 2) : bus_read16(address & 0xFFFFFE);
 }
 
 INTERP_SLOW_PATH void slow_write8(uint32_t address, uint32_t value) {
@@ -29,7 +31,7 @@ INTERP_SLOW_PATH void slow_write8(uint32_t address, uint32_t value) {
 
 INTERP_SLOW_PATH void slow_write16(uint32_t address, uint32_t value) {
     if (replay) replay->write(address, 2, value);
-    else bus_write16(address, value);
+    else bus_write16(address & 0xFFFFFE, value);
 }
 
 INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
@@ -46,10 +48,10 @@ INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
 }
 
 [[gnu::always_inline]] inline uint32_t data_read16(uint32_t address) {
-    address &= 0xFFFFFE;
+    address &= 0xFFFFFF;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
     if (__builtin_expect(!page || replay, 0)) return slow_read16(address);
-    const uint8_t* p = page + (address & 0xFFFF);
+    const uint8_t* p = page + (address & 0xFFFE);
     return uint32_t(p[0]) << 8 | p[1];
 }
 
@@ -80,13 +82,13 @@ INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
 }
 
 [[gnu::always_inline]] inline void data_write16(uint32_t address, uint32_t value) {
-    address &= 0xFFFFFE;
+    address &= 0xFFFFFF;
     uint8_t* page = page_map[address >> 16];
     if (__builtin_expect(!page || replay, 0)) {
         slow_write16(address, value & 0xFFFF);
         return;
     }
-    uint8_t* p = page + (address & 0xFFFF);
+    uint8_t* p = page + (address & 0xFFFE);
     p[0] = uint8_t(value >> 8);
     p[1] = uint8_t(value);
 }

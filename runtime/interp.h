@@ -38,8 +38,9 @@ void lower_cycle_deadline(int64_t cycle);
 //   - every data write calls write(address, size, value) and is not performed; a long write
 //     is two word calls, the high word first;
 //   - fetches read memory with bus_peek16 and call nothing.
-// `address` is masked as the normal access would be (a byte & 0xFFFFFF, a word
-// & 0xFFFFFE); `size` is 1 or 2; `value` is the byte or word written.
+// `address` is the 24-bit address as the instruction made it (& 0xFFFFFF, bit 0 kept for
+// a word, which the normal path drops); `size` is 1 or 2; `value` is the byte or word
+// written.
 struct interp_replay_hooks {
     uint32_t (*read)(uint32_t address, int size);
     void (*write)(uint32_t address, int size, uint32_t value);

@@ -441,7 +441,7 @@ TEST_F(M68k, LoweringTheDeadlineEndsTheSliceAfterTheCurrentInstruction) {
 TEST_F(M68k, ReplayModeAnswersReadsAndSwallowsWrites) {
     // move.l (a0),d0 ; move.l d0,-(a1) ; addq.w #1,(a2)
     program(0x1000, {0x2010, 0x2300, 0x5252});
-    cpu.a[0] = 0x4001;  // odd: the word accesses use the even address below
+    cpu.a[0] = 0x4001;  // odd: a replayed word access keeps bit 0, so the verifier sees it
     cpu.a[1] = 0x5000;
     cpu.a[2] = 0x6000;
     poke16(0x6000, 0x7777);
@@ -455,7 +455,7 @@ TEST_F(M68k, ReplayModeAnswersReadsAndSwallowsWrites) {
     interp_set_replay(nullptr);
     sync_from_interp();
     const std::vector<std::string> expected = {
-        "r2 004000", "r2 004002", "w2 004FFE=1234", "w2 004FFC=1234", "r2 006000", "w2 006000=1235"};
+        "r2 004001", "r2 004003", "w2 004FFE=1234", "w2 004FFC=1234", "r2 006000", "w2 006000=1235"};
     EXPECT_EQ(replay_calls, expected);
     EXPECT_EQ(cpu.d[0], 0x12341234u);
     EXPECT_EQ(peek16(0x6000), 0x7777u);  // nothing written

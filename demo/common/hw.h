@@ -94,8 +94,10 @@ static inline void kick_watchdog(void)
     PORT_WATCHDOG = 0;
 }
 
+/* Plain numbers. Words, not bytes: the compiler may merge the loads of two
+ * neighbouring fields into one word load, which must not land on an odd address. */
 struct date_time {
-    uint8_t year, month, day, weekday, hour, minute, second; /* plain numbers */
+    uint16_t year, month, day, weekday, hour, minute, second;
 };
 
 /* common/fix.c */
