@@ -9,6 +9,14 @@
 // Program k starts at 0x1000 + k * 0x800 and ends at a branch to itself at its start
 // + 0x7F0. D7 is the loop counter and A5 the call register; A0-A4 point at data; A6 is
 // the frame pointer of LINK and UNLK; A7 stays the stack pointer.
+//
+// Every word and long access lands on an even address, as a 68000 can make no other
+// (the verifier reports one as a mismatch); byte accesses go to odd addresses too.
+// A0-A4 are even between instructions: a byte-sized (An)+ or -(An) that leaves one
+// odd is followed by ADDQ or SUBQ #1 to it, and a register loaded with an unknown
+// value is doubled by ADDA.L An,An (neither touches the flags). Word and long operands
+// take even displacements and absolute addresses, and a data register used as their
+// index has bit 0 cleared by BCLR just before the instruction.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -37,6 +45,51 @@ std::string an(int n) { return "%a" + std::to_string(n); }
 std::string data_reg() { return dn(pick(7)); }     // D0-D6 (D7 counts loops)
 std::string pointer_reg() { return an(pick(5)); }  // A0-A4
 
+// What keeps the instruction being written within even word and long accesses: lines
+// placed before it, the net byte steps its (An)+ and -(An) give A0-A4, and the address
+// registers it loads with unknown values.
+std::string before;
+int byte_steps[5];
+bool unknown_value[5];
+
+std::string post_increment(int reg, char size) {
+    if (size == 'b') ++byte_steps[reg];
+    return "(" + an(reg) + ")+";
+}
+std::string pre_decrement(int reg, char size) {
+    if (size == 'b') --byte_steps[reg];
+    return "-(" + an(reg) + ")";
+}
+// A signed displacement in [-range/2, range/2), even unless the access is a byte.
+std::string displacement(int range, char size) {
+    int v = pick(range) - range / 2;
+    if (size != 'b') v &= ~1;
+    return std::to_string(v);
+}
+// A data register as an index; for a word or long access, with bit 0 cleared first.
+std::string data_index(char size) {
+    const std::string d = data_reg();
+    if (size != 'b') before += "bclr #0," + d + "\n    ";
+    return d;
+}
+int pointer_loaded(int reg) {
+    if (!chained) unknown_value[reg] = true;
+    return reg;
+}
+
+// The instruction with the lines around it that keep A0-A4 even.
+std::string aligned(const std::string& text) {
+    std::string out = before + text;
+    for (int r = 0; r < 5; ++r) {
+        if (byte_steps[r] % 2 != 0) out += std::string(byte_steps[r] > 0 ? "\n    addq.l #1," : "\n    subq.l #1,") + an(r);
+        if (unknown_value[r]) out += "\n    adda.l " + an(r) + "," + an(r);
+        byte_steps[r] = 0;
+        unknown_value[r] = false;
+    }
+    before.clear();
+    return out;
+}
+
 uint32_t immediate(char size) {
     const uint32_t special[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     uint32_t v = chance(30) ? special[pick(11)] : rng();
@@ -45,22 +98,25 @@ uint32_t immediate(char size) {
     return v;
 }
 
-// A memory operand: alterable unless readable is set (then PC-relative too).
-std::string memory(bool readable) {
-    const std::string a = pointer_reg();
+// A memory operand of the size given: alterable unless readable is set (then
+// PC-relative too). Word and long operands get even addresses.
+std::string memory(char size, bool readable) {
+    const int r = pick(5);
+    const std::string a = an(r);
+    const uint32_t even = size == 'b' ? ~0u : ~1u;
     switch (pick(readable ? 10 : 8)) {
     case 0: return "(" + a + ")";
-    case 1: return "(" + a + ")+";
-    case 2: return "-(" + a + ")";
-    case 3: return std::to_string(int(pick(512)) - 256) + "(" + a + ")";
+    case 1: return post_increment(r, size);
+    case 2: return pre_decrement(r, size);
+    case 3: return displacement(512, size) + "(" + a + ")";
     case 4:
-        if (chained) return std::to_string(int(pick(64)) - 32) + "(" + a + "," + pointer_reg() + ".w)";
-        return std::to_string(int(pick(64)) - 32) + "(" + a + "," + data_reg() + (chance(70) ? ".w)" : ".l)");
-    case 5: return std::to_string(int(pick(64)) - 32) + "(" + a + "," + pointer_reg() + ".w)";
-    case 6: return "(" + hex(0x8000 + pick(0x7FFF)) + ").w";  // 0xFF8000-0xFFFFFF
-    case 7: return "(" + hex(chained ? 0x100000 + (rng() & 0x3FFF) : 0x400000 + (rng() & 0x7FFFFF)) + ").l";
+        if (chained) return displacement(64, size) + "(" + a + "," + pointer_reg() + ".w)";
+        return displacement(64, size) + "(" + a + "," + data_index(size) + (chance(70) ? ".w)" : ".l)");
+    case 5: return displacement(64, size) + "(" + a + "," + pointer_reg() + ".w)";
+    case 6: return "(" + hex((0x8000 + pick(0x7FFF)) & even) + ").w";  // 0xFF8000-0xFFFFFF
+    case 7: return "(" + hex((chained ? 0x100000 + (rng() & 0x3FFF) : 0x400000 + (rng() & 0x7FFFFF)) & even) + ").l";
     case 8: return data_label + "(%pc)";
-    default: return std::to_string(pick(16) * 2) + "(%pc," + data_reg() + ".w)";
+    default: return std::to_string(pick(16) * 2) + "(%pc," + data_index(size) + ".w)";
     }
 }
 
@@ -69,7 +125,7 @@ std::string data_operand(char size, bool source) {
     const int k = pick(source ? 10 : 8);
     if (k < 3) return data_reg();
     if (source && k >= 8) return "#" + hex(immediate(size));
-    return memory(source);
+    return memory(size, source);
 }
 
 std::string any_source(char size) {
@@ -79,14 +135,14 @@ std::string any_source(char size) {
 
 std::string sized(const char* name, char size) { return std::string(name) + "." + size; }
 
-std::string straight_instruction() {
+std::string instruction() {
     const char s = sizes[pick(3)];
     switch (pick(30)) {
     case 0: case 1: case 2:
         return sized("move", s) + " " + any_source(s) + "," + data_operand(s, false);
     case 3:
         if (chained) return "movea.l " + pointer_reg() + "," + pointer_reg();
-        return std::string("movea.") + (chance(50) ? "w " : "l ") + any_source('w') + "," + pointer_reg();
+        return std::string("movea.") + (chance(50) ? "w " : "l ") + any_source('w') + "," + an(pointer_loaded(pick(5)));
     case 4:
         return "moveq #" + std::to_string(int(pick(256)) - 128) + "," + data_reg();
     case 5: {
@@ -95,7 +151,7 @@ std::string straight_instruction() {
     }
     case 6: {
         const char* ops[] = {"add", "sub", "and", "or", "eor"};
-        return sized(ops[pick(5)], s) + " " + data_reg() + "," + memory(false);
+        return sized(ops[pick(5)], s) + " " + data_reg() + "," + memory(s, false);
     }
     case 7: {
         const char* ops[] = {"addi", "subi", "andi", "ori", "eori", "cmpi"};
@@ -103,19 +159,21 @@ std::string straight_instruction() {
     }
     case 8: {
         const char* ops[] = {"addq", "subq"};
-        if (chance(30)) return sized(ops[pick(2)], s == 'b' ? 'w' : s) + " #" + std::to_string(1 + pick(8)) + "," + pointer_reg();
+        if (chance(30)) return sized(ops[pick(2)], s == 'b' ? 'w' : s) + " #" + std::to_string(2 + 2 * pick(4)) + "," + pointer_reg();
         return sized(ops[pick(2)], s) + " #" + std::to_string(1 + pick(8)) + "," + data_operand(s, false);
     }
     case 9: {
         const char* ops[] = {"adda", "suba", "cmpa"};
         const char w = chance(50) ? 'w' : 'l';
         if (chained) return sized(ops[pick(3)], w) + " #" + std::to_string(pick(64) * 2) + "," + pointer_reg();
-        return sized(ops[pick(3)], w) + " " + any_source(w) + "," + pointer_reg();
+        const int k = pick(3);
+        const int r = k == 2 ? pick(5) : pointer_loaded(pick(5));
+        return sized(ops[k], w) + " " + any_source(w) + "," + an(r);
     }
     case 10: {
         const char* ops[] = {"addx", "subx"};
         if (chance(50)) return sized(ops[pick(2)], s) + " " + data_reg() + "," + data_reg();
-        return sized(ops[pick(2)], s) + " -(" + pointer_reg() + "),-(" + pointer_reg() + ")";
+        return sized(ops[pick(2)], s) + " " + pre_decrement(pick(5), s) + "," + pre_decrement(pick(5), s);
     }
     case 11: {
         const char* ops[] = {"neg", "negx", "not", "clr", "tst"};
@@ -126,13 +184,13 @@ std::string straight_instruction() {
         case 0: return "ext.w " + data_reg();
         case 1: return "ext.l " + data_reg();
         case 2: return "swap " + data_reg();
-        case 3: return "exg " + data_reg() + "," + (chance(50) || chained ? data_reg() : pointer_reg());
+        case 3: return "exg " + data_reg() + "," + (chance(50) || chained ? data_reg() : an(pointer_loaded(pick(5))));
         default: return "exg " + pointer_reg() + "," + pointer_reg();
         }
     case 13: case 14: {
         const char* ops[] = {"asl", "asr", "lsl", "lsr", "rol", "ror", "roxl", "roxr"};
         const char* name = ops[pick(8)];
-        if (chance(20)) return sized(name, 'w') + " " + memory(false);
+        if (chance(20)) return sized(name, 'w') + " " + memory('w', false);
         if (chance(50)) return sized(name, s) + " #" + std::to_string(1 + pick(8)) + "," + data_reg();
         return sized(name, s) + " " + data_reg() + "," + data_reg();
     }
@@ -142,12 +200,12 @@ std::string straight_instruction() {
         const bool to_register = chance(40);
         const std::string bit = chance(50) ? "#" + std::to_string(pick(to_register ? 32 : 8)) : data_reg();
         if (to_register) return std::string(ops[k]) + " " + bit + "," + data_reg();
-        return std::string(ops[k]) + " " + bit + "," + (k == 0 && chance(30) ? memory(true) : memory(false));
+        return std::string(ops[k]) + " " + bit + "," + memory('b', k == 0 && chance(30));
     }
     case 17: {
         const char* ops[] = {"abcd", "sbcd"};
         if (chance(50)) return std::string(ops[pick(2)]) + " " + data_reg() + "," + data_reg();
-        return std::string(ops[pick(2)]) + " -(" + pointer_reg() + "),-(" + pointer_reg() + ")";
+        return std::string(ops[pick(2)]) + " " + pre_decrement(pick(5), 'b') + "," + pre_decrement(pick(5), 'b');
     }
     case 18: {
         const char* ops[] = {"mulu", "muls", "divu", "divs"};
@@ -176,7 +234,7 @@ std::string straight_instruction() {
         default: return "eori.w #" + hex(immediate('w') & (chained ? 0x001F : 0x071F)) + ",%sr";
         }
     case 23:
-        return "lea " + (chance(50) || chained ? std::to_string(int(pick(512)) - 256) + "(" + pointer_reg() + ")"
+        return "lea " + (chance(50) || chained ? displacement(512, 'w') + "(" + pointer_reg() + ")"
                                     : data_label + "(%pc)") + "," + pointer_reg();
     case 24:
         return "pea (" + pointer_reg() + ")\n    addq.l #4,%sp";
@@ -203,11 +261,13 @@ std::string straight_instruction() {
         default: return ".word " + hex(0xF000 | pick(0x600));  // line F outside the 0xF6xx block
         }
     case 28:
-        return sized("cmpm", s) + " (" + pointer_reg() + ")+,(" + pointer_reg() + ")+";
+        return sized("cmpm", s) + " " + post_increment(pick(5), s) + "," + post_increment(pick(5), s);
     default:
         return "nop";
     }
 }
+
+std::string straight_instruction() { return aligned(instruction()); }
 
 void emit(std::string& out, const std::string& text) { out += "    " + text + "\n"; }
 
