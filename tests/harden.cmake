@@ -1,0 +1,16 @@
+# Replays of the fuzz targets in the normal build: each target's harness is built with
+# a plain main and run over its seed corpus and over the inputs that once made it fail
+# (fuzz/regressions/<target>/, one test per kept input).
+include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)
+foreach(name IN LISTS tessmark_fuzz_targets)
+  add_executable(harden-replay-${name} ${CMAKE_SOURCE_DIR}/fuzz/fuzz_${name}.cpp
+                 ${CMAKE_SOURCE_DIR}/fuzz/fuzz_common.cpp ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  tessmark_fuzz_link(harden-replay-${name} ${name})
+  add_test(NAME harden-corpus-${name}
+           COMMAND harden-replay-${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+  file(GLOB kept CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/regressions/${name}/*")
+  foreach(input IN LISTS kept)
+    get_filename_component(input_name ${input} NAME)
+    add_test(NAME harden-regression-${name}-${input_name} COMMAND harden-replay-${name} ${input})
+  endforeach()
+endforeach()
