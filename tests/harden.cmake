@@ -14,3 +14,10 @@ foreach(name IN LISTS tessmark_fuzz_targets)
     add_test(NAME harden-regression-${name}-${input_name} COMMAND harden-replay-${name} ${input})
   endforeach()
 endforeach()
+
+# The recompiler's output on its seed corpus must compile.
+add_test(NAME harden-recompiler-compile
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fuzz-compile.sh $<TARGET_FILE:harden-replay-recompiler>
+                 ${CMAKE_CXX_COMPILER} ${CMAKE_SOURCE_DIR}/fuzz/corpus/recompiler/demo_program
+                 ${CMAKE_SOURCE_DIR}/fuzz/corpus/recompiler/random_programs
+                 ${CMAKE_SOURCE_DIR}/fuzz/corpus/recompiler/tiny)

@@ -12,8 +12,7 @@ jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(options script misses romload m68k z80)
-  [ -f fuzz/fuzz_recompiler.cpp ] && targets+=(recompiler)
+  targets=(options script misses romload m68k z80 recompiler)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DTESSMARK_FUZZ=ON \
@@ -47,6 +46,17 @@ for target in "${targets[@]}"; do
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   summary+=("$(printf '%-12s %-7s %10s runs  %6s edges  %7s features' "$target" "$result" "${runs:-?}" "${cov:-?}" "${ft:-?}")")
 done
+# A few of the recompiler's inputs (the largest of its grown corpus) must give sources
+# that compile.
+for target in "${targets[@]}"; do
+  [ "$target" = recompiler ] || continue
+  mapfile -t largest < <(ls -S build-fuzz/work/recompiler | head -n 4)
+  if ! bash tools/fuzz-compile.sh build-fuzz/fuzz/fuzz-recompiler clang++ \
+       "${largest[@]/#/build-fuzz/work/recompiler/}"; then
+    status=1
+  fi
+done
+
 echo "fuzz.sh: ${seconds} s per target"
 printf '%s\n' "${summary[@]}"
 exit $status
