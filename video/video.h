@@ -66,7 +66,7 @@ void video_free();
 constexpr int screen_width = 320;
 constexpr int screen_height = 224;
 
-// 224 rows of 320 pixels 0xFFRRGGBB, no gap between rows.
+// 224 rows of 320 pixels 0xFFRRGGBB, no gap between rows; the runtime driver defines it.
 extern uint32_t frame_pixels[screen_width * screen_height];
 
 // Which of a tile's 16 columns are drawn at horizontal shrink h (row h has h + 1 set).

@@ -59,9 +59,11 @@ void sprite_hide(int s);
 uint16_t random16(void);
 
 /* bank 0 */
-void plasma_draw(int frame);
+void plasma_compute(int frame);
+void plasma_flush(void);
+void plasma_stop(void);
 int8_t sine(int angle);
-/* bank 1 */
 void stars_reset(void);
 void stars_update(int speed);
+/* bank 1 */
 const char *attract_message(int index);

@@ -179,6 +179,8 @@ static int start_pressed(void)
 
 /* ------------------------------------------------------------ title */
 
+static void start_game(int demo);
+
 static void title_letters(int frame)
 {
     static const char *const lines[2] = {"IRON LANTERN", "BRAWL"};
@@ -205,6 +207,8 @@ static void enter_title(void)
 {
     mode = MODE_TITLE;
     mode_timer = 0;
+    bank_select(0);
+    plasma_stop();
     fix_clear();
     hide_range(1, 380);
     char date[20];
@@ -216,19 +220,23 @@ static void enter_title(void)
     sound_send(SND_MUSIC_TITLE);
 }
 
+/* Every VRAM write first, while the vertical blank lasts; then the plasma
+ * of the next frame, which only fills work RAM. */
 static void title_frame(void)
 {
-    title_letters(mode_timer);
     bank_select(0);
-    plasma_draw(mode_timer);
+    plasma_flush();
+    title_letters(mode_timer);
     if (credits > 0)
         fix_print(14, 14, 1, (mode_timer & 32) ? "PRESS START" : "           ");
     else
         fix_print(14, 14, 0, (mode_timer & 32) ? "INSERT COIN" : "           ");
     if (++mode_timer >= TITLE_FRAMES && credits == 0) {
-        mode = MODE_DEMO;
-        mode_timer = 0;
+        start_game(1);
+        return;
     }
+    bank_select(0);
+    plasma_compute(mode_timer);
 }
 
 /* ------------------------------------------------------------ play */
@@ -266,7 +274,7 @@ static void start_game(int demo)
         shots[i].active = 0;
     for (int i = 0; i < BLAST_COUNT; i++)
         blasts[i].timer = 0;
-    bank_select(1);
+    bank_select(0);
     stars_reset();
     show_scores();
     if (demo) {
@@ -491,7 +499,7 @@ static void play_frame(void)
     if (mode != MODE_PLAY && mode != MODE_DEMO)
         return;
     blasts_update();
-    bank_select(1);
+    bank_select(0);
     stars_update(mode == MODE_DEMO ? 3 : 4);
     mode_timer++;
     if (mode == MODE_DEMO && mode_timer >= DEMO_FRAMES)

@@ -10,11 +10,11 @@ CHIME:      equ 0xFF00          ; non-zero while the chime should sound
             di
             jp start
 
-            org 0x0038
+            ds 0x0038-$, 0xFF   ; the maskable interrupt (mode 1)
             ei                  ; no timer is used here
             reti
 
-            org 0x0066
+            ds 0x0066-$, 0xFF   ; the NMI
 nmi:        push af
             in a,(PORT_COMMAND)
             cp CMD_PREPARE_SWITCH

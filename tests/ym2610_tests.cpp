@@ -1,0 +1,107 @@
+// The YM2610 model's host side: the address latch, reads, the sample space of the
+// adapter and the mix. The chip's sound itself is checked against the reference
+// renders by ym2610-reference.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sound/ym_adapter.h"
+
+namespace {
+
+int32_t ssg_after(orvane_ym &ym, int frames) {
+    int32_t out[3] = {};
+    for (int i = 0; i < frames; i++) ym2610_generate(ym.chip, out, 1);
+    return out[2];
+}
+
+TEST(Ym2610, OneAddressLatchDropsDataForTheOtherPart) {
+    orvane_ym ym;
+    ym_setup(ym, nullptr, nullptr, 0);
+    // Mixer: tones and noise off, so a channel with a level is a constant.
+    ym2610_write(ym.chip, 0, 0x07);
+    ym2610_write(ym.chip, 1, 0x3F);
+    ASSERT_EQ(ssg_after(ym, 4), 0);
+
+    ym2610_write(ym.chip, 2, 0x08);  // part-1 address latched
+    ym2610_write(ym.chip, 1, 0x0F);  // part-0 data: dropped
+    EXPECT_EQ(ssg_after(ym, 4), 0);
+
+    ym2610_write(ym.chip, 0, 0x08);  // part-0 address latched
+    ym2610_write(ym.chip, 3, 0x0F);  // part-1 data: dropped
+    EXPECT_EQ(ssg_after(ym, 4), 0);
+
+    ym2610_write(ym.chip, 1, 0x0F);  // channel A at level 15
+    int32_t loud = ssg_after(ym, 4);
+    EXPECT_GT(loud, 0);
+    ym2610_write(ym.chip, 1, 0x00);  // the same register again, without a new address
+    EXPECT_EQ(ssg_after(ym, 4), 0);
+}
+
+TEST(Ym2610, ReadsGiveFlagsAtOffsetTwoAndZeroElsewhere) {
+    orvane_ym ym;
+    ym_setup(ym, nullptr, nullptr, 0);
+    // ADPCM-A channel 0 over an empty sample space: start 0, end 0, total level max.
+    ym2610_write(ym.chip, 2, 0x01);
+    ym2610_write(ym.chip, 3, 0x3F);
+    ym2610_write(ym.chip, 2, 0x00);
+    ym2610_write(ym.chip, 3, 0x01);
+    EXPECT_EQ(ym2610_read(ym.chip, 2), 0x00);  // no frame generated yet
+    int32_t out[3];
+    for (int i = 0; i < 3 * 600; i++) ym2610_generate(ym.chip, out, 1);
+    EXPECT_EQ(ym2610_read(ym.chip, 2), 0x01);
+    EXPECT_EQ(ym2610_read(ym.chip, 3), 0x00);
+    EXPECT_EQ(ym2610_read(ym.chip, 0), 0x00);
+
+    // Register 0x1C: clear the named flags and mask them until written again.
+    ym2610_write(ym.chip, 0, 0x1C);
+    ym2610_write(ym.chip, 1, 0x01);
+    EXPECT_EQ(ym2610_read(ym.chip, 2), 0x00);
+    ym2610_write(ym.chip, 2, 0x00);
+    ym2610_write(ym.chip, 3, 0x01);
+    for (int i = 0; i < 3 * 600; i++) ym2610_generate(ym.chip, out, 1);
+    EXPECT_EQ(ym2610_read(ym.chip, 2), 0x00);  // raised while masked
+    ym2610_write(ym.chip, 0, 0x1C);
+    ym2610_write(ym.chip, 1, 0x00);
+    EXPECT_EQ(ym2610_read(ym.chip, 2), 0x01);  // kept, shown once unmasked
+}
+
+TEST(Ym2610, SampleRomsFormOneAddressSpace) {
+    std::vector<uint8_t> first(0x200000, 0x11), second(0x100000, 0x22);
+    first[0x1FFFFF] = 0x1F;
+    second[0] = 0x20;
+    second[0xFFFFF] = 0x2F;
+    const uint8_t *ptrs[2] = {first.data(), second.data()};
+    const uint64_t sizes[2] = {first.size(), second.size()};
+    orvane_ym ym;
+    ym_setup(ym, ptrs, sizes, 2);
+    struct {
+        uint32_t access_class, address;
+        uint8_t want;
+    } cases[] = {
+        {1, 0x000000, 0x11}, {1, 0x1FFFFF, 0x1F}, {1, 0x200000, 0x20}, {2, 0x200000, 0x20},
+        {2, 0x2FFFFF, 0x2F}, {1, 0x300000, 0x00}, {0, 0x000000, 0x00}, {3, 0x000000, 0x00},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ym.external_read(c.access_class, c.address), c.want)
+            << "class " << c.access_class << " address " << std::hex << c.address;
+
+    ym_setup(ym, ptrs, sizes, 0);
+    EXPECT_EQ(ym.external_read(1, 0), 0x00);
+}
+
+TEST(Ym2610, MixClampsEachSide) {
+    struct {
+        int32_t side, ssg;
+        int16_t want;
+    } cases[] = {
+        {32767, 20000, 32767},    // 48,911 clamped
+        {-32768, 20000, -15312},  // truncated toward zero
+        {-32768, 0, -32112},
+        {0, 0, 0},
+        {-1, 0, 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(ym_mix(c.side, c.ssg), c.want) << c.side << " " << c.ssg;
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The line renderer: background, up to 96 sprites in sprite order, then the fix layer.
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstddef>
+
+#include "video/palette.h"
+#include "video/video.h"
+
+// Row h lists which of a tile's 16 columns are drawn at horizontal shrink h.
+const uint8_t hshrink_table[16][16] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+    {0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+    {0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0},
+    {0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0},
+    {0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0},
+    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0},
+    {1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0},
+    {1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0},
+    {1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1, 1},
+    {1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1},
+    {1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+};
+
+namespace {
+
+constexpr int sprite_count = 381;
+constexpr int sprites_per_line = 96;
+constexpr uint32_t shrink_words = 0x8000;  // bits 8-11 horizontal, 0-7 vertical shrink
+constexpr uint32_t y_words = 0x8200;       // bits 7-15 Y, bit 6 chain, bits 0-5 size
+constexpr uint32_t x_words = 0x8400;       // bits 7-15 X
+constexpr uint16_t chain_bit = 0x40;
+constexpr uint32_t fix_map = 0x7000;       // column * 32 + row: bits 12-15 palette, 0-11 tile
+constexpr uint32_t fix_bank_words = 0x7500;
+
+// The shrink table as lists of drawn columns, so the pixel loop visits only the columns
+// it draws. A horizontal flip reads column c ^ 15 (that is, 15 - c).
+struct column_list {
+    int count;
+    uint8_t column[16];
+};
+
+struct column_lists {
+    column_list row[16];
+    column_lists() : row{} {
+        for (int h = 0; h < 16; ++h) {
+            column_list& list = row[h];
+            for (int c = 0; c < 16; ++c)
+                if (hshrink_table[h][c]) list.column[list.count++] = uint8_t(c);
+        }
+    }
+};
+
+const column_lists shrink_columns;
+
+// Low tile-number bits that auto-animation replaces, by attribute bits 2-3: bit 3 takes
+// three bits of the counter, bit 2 alone two.
+constexpr uint32_t anim_bits[4] = {0, 3, 7, 7};
+
+// Tile (0-31) and row (0-15) of the sprite map shown on line r (0-511) of a sprite.
+// The upper 256 lines read zoom block v forwards through tiles 0-15; the lower 256
+// mirror it into tiles 16-31. Sprites taller than 32 tiles repeat the shrunk pattern
+// every 2v + 2 lines, alternating forward and mirrored readings.
+inline void zoom_tile_row(int r, int size, int v, int& tile, int& tile_row) {
+    const uint8_t* block = zoom_table + v * 256;
+    int d = r & 0xFF;
+    // An inverted reading of entry z is tile 31 - (z >> 4), row 15 - (z & 15): with
+    // tile nibbles of 0-15 that is z ^ 0xFF plus 16 on the tile.
+    int invert;  // 0 or 0xFF
+    int entry;
+    if (size <= 32) {
+        // Lower half: entry 255 - d (= d ^ 0xFF), inverted. Without branches, as the
+        // half a sprite shows on varies from sprite to sprite.
+        invert = -(r >> 8) & 0xFF;
+        entry = d ^ invert;
+    } else {
+        bool upper = r < 256;
+        int period = 2 * v + 2;
+        int q = (upper ? d : 255 - d) % period;
+        bool first_half = q <= v;
+        entry = first_half ? q : 2 * v + 1 - q;
+        invert = (upper != first_half) ? 0xFF : 0;
+    }
+    int z = block[entry] ^ invert;
+    tile = (z >> 4) | (invert & 16);
+    tile_row = z & 15;
+}
+
+// Draws one pixel unless its colour is 0 (transparent). A mask rather than a branch:
+// tiles mix clear and opaque pixels unpredictably.
+inline void plot(uint32_t* out, uint8_t colour, const uint32_t* colours) {
+    uint32_t opaque = 0u - uint32_t(colour != 0);
+    *out = (colours[colour] & opaque) | (*out & ~opaque);
+}
+
+// Eight pixels of colour bytes drawn over out[0..7], colour 0 leaving what lies beneath.
+// The colours are looked up one by one; the transparency test and the merge run four
+// pixels at a time, without a branch per pixel.
+inline void draw_eight(uint32_t* out, const uint8_t* bytes, const uint32_t* colours) {
+    __m128i clear = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                                   _mm_setzero_si128());
+    if ((_mm_movemask_epi8(clear) & 0xFF) == 0xFF) return;  // all clear, as blank tiles are
+    clear = _mm_unpacklo_epi8(clear, clear);  // one 16-bit mask per pixel
+    const __m128i clear_quads[2] = {_mm_unpacklo_epi16(clear, clear),
+                                    _mm_unpackhi_epi16(clear, clear)};
+    for (int q = 0; q < 2; ++q) {
+        const uint8_t* b = bytes + 4 * q;
+        __m128i pixels = _mm_set_epi32(int(colours[b[3]]), int(colours[b[2]]),
+                                       int(colours[b[1]]), int(colours[b[0]]));
+        __m128i* target = reinterpret_cast<__m128i*>(out + 4 * q);
+        __m128i old = _mm_loadu_si128(target);
+        _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(clear_quads[q], old),
+                                              _mm_andnot_si128(clear_quads[q], pixels)));
+    }
+}
+
+// All 16 columns of a tile row, read in screen order (reversed when flip is 15).
+inline void draw_full_row(uint32_t* out, const uint8_t* source, int flip, const uint32_t* colours) {
+    if (!flip) {
+        draw_eight(out, source, colours);
+        draw_eight(out + 8, source + 8, colours);
+        return;
+    }
+    // Reverse the 16 bytes: dwords, then words within each half, then bytes in words.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    alignas(16) uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
+    draw_eight(out, bytes, colours);
+    draw_eight(out + 8, bytes + 8, colours);
+}
+
+// Draws one tile row of a sprite from pixel position x (0-511), wrapping at 512 and
+// writing only positions 0-319. flip is 15 for a horizontal flip, else 0.
+inline void draw_sprite_row(uint32_t* row, int x, const uint8_t* source, const column_list& list,
+                            int flip, const uint32_t* colours) {
+    const int count = list.count;
+    if (x + count <= screen_width) {
+        uint32_t* out = row + x;
+        if (count == 16) {  // no shrink: every column, the common case
+            draw_full_row(out, source, flip, colours);
+        } else {
+            for (int i = 0; i < count; ++i) plot(out + i, source[list.column[i] ^ flip], colours);
+        }
+        return;
+    }
+    int px = x;
+    for (int i = 0; i < count; ++i) {
+        uint8_t colour = source[list.column[i] ^ flip];
+        if (colour && px < screen_width) row[px] = colours[colour];
+        px = (px + 1) & 0x1FF;
+    }
+}
+
+// Whether a sprite from chip line top, size tiles tall (1-63), shows on chip line m.
+// Sprites of 32 tiles or more show on every line; others may wrap past line 511.
+inline bool sprite_on_line(int top, int size, int m) {
+    int bottom = (top + (size < 32 ? size : 32) * 16 - 1) & 0x1FF;
+    return top <= bottom ? (m >= top && m <= bottom) : (m >= top || m <= bottom);
+}
+
+// A sprite's part of the line, found in the first pass and drawn in the second.
+struct sprite_row {
+    const uint8_t* source;    // 16 colour bytes of the tile row
+    const uint32_t* colours;  // the sprite's 16 palette entries
+    int x;                    // 0-511
+    int h;                    // horizontal shrink
+    int flip;                 // 15 for a horizontal flip, else 0
+};
+
+// Collects the rows that sprites draw on chip line m, in sprite order, and returns their
+// count. Each tile row is prefetched as it is found: the tiles are large and read in no
+// useful order, so the loads overlap here instead of stalling the drawing one by one.
+//
+// Sprite s's tile map: word s*64 + 2t holds tile t's number bits 0-15, word s*64 + 2t + 1
+// its attributes:
+//   bits 8-15  palette
+//   bits 4-7   tile number bits 16-19
+//   bit 3      8-frame auto-animation: tile number bits 0-2 := anim_counter bits 0-2
+//   bit 2      4-frame auto-animation (bit 3 clear): tile number bits 0-1 := anim_counter
+//   bit 1      vertical flip
+//   bit 0      horizontal flip
+int find_sprite_rows(int m, const uint32_t* palette, sprite_row* rows) {
+    // Carried from sprite to sprite so that a chained sprite continues its predecessor.
+    // A chain shares its first sprite's top, size and zoom, so it is either on the line
+    // as a whole or not at all; the X and shrink words of a chain that is not on the line
+    // are never needed and never read.
+    bool chain_on_line = false;
+    int top = 0, size = 0, v = 0, x = 0, previous_h = 0;
+    int visible = 0, count = 0;
+    const uint32_t anim = video_regs.anim_counter;
+    for (int s = 0; s < sprite_count; ++s) {
+        uint16_t y_word = vram[y_words + s];
+        uint16_t shrink;
+        if (y_word & chain_bit) {
+            if (!chain_on_line) continue;
+            shrink = vram[shrink_words + s];
+            x = (x + previous_h + 1) & 0x1FF;
+        } else {
+            top = 512 - (y_word >> 7);  // 1-512; 512 acts as line 0
+            size = y_word & 0x3F;       // 0: the sprite is off
+            chain_on_line = size != 0 && sprite_on_line(top, size, m);
+            if (!chain_on_line) continue;
+            shrink = vram[shrink_words + s];
+            v = shrink & 0xFF;
+            x = vram[x_words + s] >> 7;
+        }
+        int h = (shrink >> 8) & 0xF;
+        previous_h = h;
+
+        // The chip fetches 96 sprites a line; off-screen ones take their place too.
+        if (++visible > sprites_per_line) break;
+        if (x >= screen_width && x <= 496) continue;
+
+        int tile, tile_row;
+        zoom_tile_row((m - top) & 0x1FF, size, v, tile, tile_row);
+        const uint16_t* map = vram + s * 64 + tile * 2;
+        uint32_t attributes = map[1];
+        uint32_t n = map[0] | (attributes & 0xF0) << 12;
+        uint32_t animated = anim_bits[(attributes >> 2) & 3];
+        n = ((n & ~animated) | (anim & animated)) & sprite_mask;
+        tile_row ^= -int((attributes >> 1) & 1) & 15;  // vertical flip: row 15 - R
+        sprite_row& row = rows[count++];
+        row.source = sprite_tiles + size_t(n) * 256 + tile_row * 16;
+        _mm_prefetch(reinterpret_cast<const char*>(row.source), _MM_HINT_T0);
+        row.colours = palette + (attributes >> 8) * 16;
+        row.x = x;
+        row.h = h;
+        row.flip = -int(attributes & 1) & 15;
+    }
+    return count;
+}
+
+void draw_sprites(int m, uint32_t* row, const uint32_t* palette) {
+    sprite_row rows[sprites_per_line];
+    int count = find_sprite_rows(m, palette, rows);
+    for (int i = 0; i < count; ++i) {
+        const sprite_row& r = rows[i];
+        draw_sprite_row(row, r.x, r.source, shrink_columns.row[r.h], r.flip, r.colours);
+    }
+}
+
+// The 40 fix columns over everything; map rows 2-29 cover the visible lines.
+void draw_fix(int k, uint32_t* row, const uint32_t* palette) {
+    bool system = fix_select != 0;
+    const uint8_t* tiles = fix_tiles[system ? 1 : 0];
+    uint64_t count = system ? system_fix_count : game_fix_count;
+    bool banked = !system && fix_banking == 1 && fix_bank_kind == 1;
+    int map_row = (k >> 3) + 2;
+    int pixel_row = k & 7;
+    for (int c = 0; c < 40; ++c) {
+        uint16_t w = vram[fix_map + c * 32 + map_row];
+        uint32_t n = w & 0xFFF;
+        if (banked) {
+            // Each bank word serves six columns, two bits each, the first column highest;
+            // the bits are stored inverted.
+            uint16_t bank_word = vram[fix_bank_words + (c / 6) * 32 + ((map_row - 1) & 0x1F)];
+            uint32_t bank = (bank_word >> ((5 - c % 6) * 2)) & 3;
+            n |= (bank ^ 3) << 12;
+        }
+        if (n >= count) continue;
+        const uint8_t* source = tiles + size_t(n) * 64 + pixel_row * 8;
+        draw_eight(row + c * 8, source, palette + (w >> 12) * 16);
+    }
+}
+
+}  // namespace
+
+void video_render_line(int k, uint32_t* row) {
+    const uint32_t* palette = palette_argb[palette_bank];
+    uint32_t background = palette[4095];
+    for (int i = 0; i < screen_width; ++i) row[i] = background;
+    draw_sprites(k + 16, row, palette);
+    draw_fix(k, row, palette);
+}
