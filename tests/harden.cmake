@@ -21,3 +21,21 @@ add_test(NAME harden-recompiler-compile
                  ${CMAKE_CXX_COMPILER} ${CMAKE_SOURCE_DIR}/fuzz/corpus/recompiler/demo_program
                  ${CMAKE_SOURCE_DIR}/fuzz/corpus/recompiler/random_programs
                  ${CMAKE_SOURCE_DIR}/fuzz/corpus/recompiler/tiny)
+
+# The demo under the sanitizers and the long run; both need the demo ROM set.
+if(TARGET tessmark AND TESSMARK_DEMO_ROMS)
+  if(TESSMARK_SANITIZE)
+    # The whole attract run with --verify under ASan and UBSan.
+    add_test(NAME harden-demo-sanitized
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tools/verify-demo.sh $<TARGET_FILE:tessmark>
+                     ${TESSMARK_DEMO_ROMS} ${CMAKE_SOURCE_DIR}/demo/attract.input)
+    set_tests_properties(harden-demo-sanitized PROPERTIES TIMEOUT 1800)
+  else()
+    # 100,000 frames with flat memory and watchdog resets on purpose; about two
+    # minutes in a Release build.
+    add_test(NAME harden-longrun
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tools/longrun.sh $<TARGET_FILE:tessmark>
+                     ${TESSMARK_DEMO_ROMS} 100000)
+    set_tests_properties(harden-longrun PROPERTIES LABELS long TIMEOUT 3600)
+  endif()
+endif()
