@@ -2,7 +2,7 @@
 # replay tests of the normal build (tests/harden.cmake). Target <name> is built from
 # fuzz/fuzz_<name>.cpp; its seed corpus is fuzz/corpus/<name>/ and the inputs that once
 # failed are kept in fuzz/regressions/<name>/.
-set(tessmark_fuzz_targets options script misses romload m68k z80 recompiler)
+set(tessmark_fuzz_targets options script misses romload rtc m68k z80 recompiler)
 
 # Links a fuzz program: the harnesses of the two interpreters bring their own memory
 # and need only their library, the recompiler's needs its core; the others reach into the runtime and link everything.

@@ -12,11 +12,13 @@ jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(options script misses romload m68k z80 recompiler)
+  targets=(options script misses romload rtc m68k z80 recompiler)
 fi
 
+# The fuzz programs need no recompiled game: an empty ROM folder gives an empty table.
+mkdir -p build-fuzz/no-roms
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DTESSMARK_FUZZ=ON \
-  -DTESSMARK_TESTS=OFF -DTESSMARK_BENCH=OFF >/dev/null
+  -DTESSMARK_TESTS=OFF -DTESSMARK_BENCH=OFF -DTESSMARK_ROM_DIR="$PWD/build-fuzz/no-roms" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz-}"
 
 status=0
