@@ -39,3 +39,9 @@ if(TARGET tessmark AND TESSMARK_DEMO_ROMS)
     set_tests_properties(harden-longrun PROPERTIES LABELS long TIMEOUT 3600)
   endif()
 endif()
+
+# Bad input that the fuzz targets cannot produce (folders in place of files).
+add_executable(harden-tests ${CMAKE_CURRENT_LIST_DIR}/harden_test.cpp)
+target_link_libraries(harden-tests PRIVATE tessmark_runtime GTest::gtest_main)
+target_compile_definitions(harden-tests PRIVATE TESSMARK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+gtest_discover_tests(harden-tests)
