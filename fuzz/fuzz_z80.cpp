@@ -1,13 +1,17 @@
 // The Z80 interpreter on random code: a 64 KB memory image and port answers from the
-// input, random registers, interrupts and NMIs between steps. Every step must take
-// 4 to 60 T-states (an accepted interrupt included) and leave the interrupt mode at
-// 0, 1 or 2.
+// input, random registers, interrupts and NMIs between steps. Every step must end,
+// take at least 4 T-states and no more than the longest step can (an instruction after
+// the longest chain of prefixes, then an accepted mode-0 interrupt whose data byte starts
+// another such chain), and leave the interrupt mode at 0, 1 or 2.
 #include <cstring>
 
 #include "fuzz/fuzz_common.h"
 #include "sound/z80.h"
 
 namespace {
+
+constexpr uint64_t longest_prefixed = 16 * 4 + 23;        // 16 prefixes, then DD CB d op
+constexpr uint64_t longest_step = 2 * longest_prefixed + 11;
 
 uint8_t memory[0x10000];
 uint8_t ports[256];
@@ -53,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint64_t before = state.cycles;
         z80_step(state);
         uint64_t spent = state.cycles - before;
-        FUZZ_CHECK(spent >= 4 && spent <= 60);
+        FUZZ_CHECK(spent >= 4 && spent <= longest_step);
         FUZZ_CHECK(state.im <= 2);
     }
     return 0;

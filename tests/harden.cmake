@@ -42,6 +42,6 @@ endif()
 
 # Bad input that the fuzz targets cannot produce (folders in place of files).
 add_executable(harden-tests ${CMAKE_CURRENT_LIST_DIR}/harden_test.cpp)
-target_link_libraries(harden-tests PRIVATE tessmark_runtime GTest::gtest_main)
+target_link_libraries(harden-tests PRIVATE tessmark_runtime tessmark_z80 GTest::gtest_main)
 target_compile_definitions(harden-tests PRIVATE TESSMARK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(harden-tests)
