@@ -24,6 +24,11 @@ add_test(NAME harden-recompiler-compile
 
 # The demo under the sanitizers and the long run; both need the demo ROM set.
 if(TARGET tessmark AND TESSMARK_DEMO_ROMS)
+  # ROM sets whose 68000 and Z80 code is random bytes, through the whole machine.
+  add_test(NAME harden-random-roms
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tools/random-roms.sh $<TARGET_FILE:tessmark>
+                   ${TESSMARK_DEMO_ROMS} 6)
+  set_tests_properties(harden-random-roms PROPERTIES TIMEOUT 1800)
   if(TESSMARK_SANITIZE)
     # The whole attract run with --verify under ASan and UBSan.
     add_test(NAME harden-demo-sanitized
