@@ -1063,15 +1063,15 @@ void routine_writer::render_control() {
         transfer(in.target);
         --depth_;
         line("}");
-        pending_cycles_ = cycles;
+        // Not taken: the cost joins the adds of the instructions that follow.
+        pending_cycles_ = cycles + not_taken;
         pending_count_ = count;
-        flush(not_taken);
         return;
     }
     case op::dbcc: {
         // Looping 10; an expired counter and a true condition both 14.
         if (in.condition == 0) {
-            flush(in.base_cost + 2);
+            pending_cycles_ += in.base_cost + 2;
             return;
         }
         const uint32_t cycles = pending_cycles_, count = pending_count_;
@@ -1092,9 +1092,8 @@ void routine_writer::render_control() {
             --depth_;
             line("}");
         }
-        pending_cycles_ = cycles;
+        pending_cycles_ = cycles + in.base_cost + 2;
         pending_count_ = count;
-        flush(in.base_cost + 2);
         return;
     }
     case op::bsr:

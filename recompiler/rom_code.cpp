@@ -5,8 +5,21 @@
 #include "runtime/romload.h"
 
 namespace {
+
 constexpr uint32_t system_rom_bytes = 0x20000;
 constexpr uint32_t fixed_rom_bytes = 0x100000;
+
+// CRC-32 (IEEE, reflected, as zlib computes it): the runtime compares the fingerprint
+// with the same sum over the images it loaded.
+uint32_t image_crc(const std::vector<uint8_t>& image) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t byte : image) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 }  // namespace
 
 bool rom_code::load(const std::string& rom_dir, const std::string& bios_name) {
@@ -55,14 +68,5 @@ bool rom_code::read16(uint32_t address, uint16_t& word) const {
     return true;
 }
 
-uint32_t crc32_of(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-uint32_t rom_code::program_crc() const { return crc32_of(program_.data(), program_.size()); }
-uint32_t rom_code::system_crc() const { return crc32_of(system_.data(), system_.size()); }
+uint32_t rom_code::program_crc() const { return image_crc(program_); }
+uint32_t rom_code::system_crc() const { return image_crc(system_); }

@@ -26,6 +26,3 @@ private:
     std::vector<uint8_t> system_;
     const uint8_t* byte_at(uint32_t address) const;
 };
-
-// CRC-32 (IEEE, reflected, as zlib computes it).
-uint32_t crc32_of(const uint8_t* data, size_t size);

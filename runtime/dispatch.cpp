@@ -65,11 +65,6 @@ void run_burst() {
 
 void watchdog_kick() { watchdog_deadline = cycle_count + watchdog_period; }
 
-void bad_entry(uint32_t pc) {
-    std::fprintf(stderr, "fatal: recompiled routine entered at $%06X, which it does not contain\n", pc);
-    std::abort();
-}
-
 void dispatch(int64_t deadline) {
     cycle_deadline = deadline;
     if (cycle_count >= deadline) return;

@@ -122,12 +122,23 @@ int runtime_main(int argc, char** argv, const rom_layout& layout, const entry_po
 
     bus_init(bus_config{roms.program_rom, layout.program_rom_size, roms.system_rom, 1});
     io_init(1);
-    video_init(roms.sprite_rom, layout.sprite_rom_size, roms.fix_rom, roms.fix_size,
-               roms.system_fix, roms.zoom_table, layout.fix_bank_kind);
+    int video_status = video_init(roms.sprite_rom, layout.sprite_rom_size, roms.fix_rom,
+                                  roms.fix_size, roms.system_fix, roms.zoom_table,
+                                  layout.fix_bank_kind);
     std::free(roms.sprite_rom);
     roms.sprite_rom = nullptr;
-    sound_init(roms.sound_rom, roms.sound_size, roms.system_sound, roms.sample_roms,
-               roms.sample_sizes, roms.sample_count);
+    if (video_status != 0) return 1;
+    if (sound_init(roms.sound_rom, roms.sound_size, roms.system_sound, roms.sample_roms,
+                   roms.sample_sizes, roms.sample_count) != 0)
+        return 1;
+    // Routines are valid only for the images they were made from: those of another
+    // program or system ROM stay out of the slot tables.
+    if (table == entry_table) {
+        size_t usable = 0;
+        table = usable_entry_points(roms.program_rom, layout.program_rom_size, roms.system_rom,
+                                    &usable);
+        count = usable;
+    }
     int interp_only = options.interp || count == 0;
     install_entry_points(table, count, interp_only);
     set_verify(options.verify);

@@ -10,32 +10,80 @@ namespace {
 
 const interp_replay_hooks* replay;
 
-inline uint32_t page_read8(uint32_t address) {
-    address &= 0xFFFFFF;
-    const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    return page ? page[address & 0xFFFF] : bus_read8(address);
+// Slow paths: an access to a page without a host pointer, or any access in replay mode.
+// Kept out of line so that the handlers' fast paths stay short.
+#define INTERP_SLOW_PATH [[gnu::noinline, gnu::cold]]
+
+INTERP_SLOW_PATH uint32_t slow_read8(uint32_t address) {
+    return replay ? replay->read(address, 1) : bus_read8(address);
 }
 
-inline uint32_t page_read16(uint32_t address) {
+INTERP_SLOW_PATH uint32_t slow_read16(uint32_t address) {
+    return replay ? replay->read(address, 2) : bus_read16(address);
+}
+
+INTERP_SLOW_PATH void slow_write8(uint32_t address, uint32_t value) {
+    if (replay) replay->write(address, 1, value);
+    else bus_write8(address, value);
+}
+
+INTERP_SLOW_PATH void slow_write16(uint32_t address, uint32_t value) {
+    if (replay) replay->write(address, 2, value);
+    else bus_write16(address, value);
+}
+
+INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
+    return replay ? bus_peek16(address) : bus_read16(address);
+}
+
+// Fast paths through page_map: a byte at address & 0xFFFFFF, a word at address & 0xFFFFFE
+// (big-endian in the page).
+[[gnu::always_inline]] inline uint32_t data_read8(uint32_t address) {
+    address &= 0xFFFFFF;
+    const uint8_t* page = page_map[page_map_read + (address >> 16)];
+    if (__builtin_expect(!page || replay, 0)) return slow_read8(address);
+    return page[address & 0xFFFF];
+}
+
+[[gnu::always_inline]] inline uint32_t data_read16(uint32_t address) {
     address &= 0xFFFFFE;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    if (!page) return bus_read16(address);
+    if (__builtin_expect(!page || replay, 0)) return slow_read16(address);
     const uint8_t* p = page + (address & 0xFFFF);
     return uint32_t(p[0]) << 8 | p[1];
 }
 
-inline void page_write8(uint32_t address, uint32_t value) {
-    address &= 0xFFFFFF;
-    uint8_t* page = page_map[address >> 16];
-    if (page) page[address & 0xFFFF] = uint8_t(value);
-    else bus_write8(address, value & 0xFF);
+// A long is two word accesses, the high word first. When both words lie in one mapped
+// page the two reads or writes are made as one host access: plain memory cannot tell.
+[[gnu::always_inline]] inline const uint8_t* long_read_page(uint32_t address) {
+    address &= 0xFFFFFE;
+    if ((address & 0xFFFF) > 0xFFFC || replay) return nullptr;
+    const uint8_t* page = page_map[page_map_read + (address >> 16)];
+    return page ? page + (address & 0xFFFF) : nullptr;
 }
 
-inline void page_write16(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline uint32_t big_endian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+[[gnu::always_inline]] inline uint32_t data_read32(uint32_t address) {
+    if (const uint8_t* p = long_read_page(address)) return big_endian32(p);
+    uint32_t high = data_read16(address);
+    return high << 16 | data_read16(address + 2);
+}
+
+[[gnu::always_inline]] inline void data_write8(uint32_t address, uint32_t value) {
+    address &= 0xFFFFFF;
+    uint8_t* page = page_map[address >> 16];
+    if (__builtin_expect(!page || replay, 0)) slow_write8(address, value & 0xFF);
+    else page[address & 0xFFFF] = uint8_t(value);
+}
+
+[[gnu::always_inline]] inline void data_write16(uint32_t address, uint32_t value) {
     address &= 0xFFFFFE;
     uint8_t* page = page_map[address >> 16];
-    if (!page) {
-        bus_write16(address, value & 0xFFFF);
+    if (__builtin_expect(!page || replay, 0)) {
+        slow_write16(address, value & 0xFFFF);
         return;
     }
     uint8_t* p = page + (address & 0xFFFF);
@@ -43,65 +91,75 @@ inline void page_write16(uint32_t address, uint32_t value) {
     p[1] = uint8_t(value);
 }
 
-inline uint32_t data_read8(uint32_t address) {
-    if (replay) return replay->read(address & 0xFFFFFF, 1);
-    return page_read8(address);
-}
-
-inline uint32_t data_read16(uint32_t address) {
-    if (replay) return replay->read(address & 0xFFFFFE, 2);
-    return page_read16(address);
-}
-
-inline uint32_t data_read32(uint32_t address) {
-    uint32_t high = data_read16(address);
-    return high << 16 | data_read16(address + 2);
-}
-
-inline void data_write16(uint32_t address, uint32_t value) {
-    if (replay) replay->write(address & 0xFFFFFE, 2, value & 0xFFFF);
-    else page_write16(address, value);
-}
-
-inline uint32_t fetch_word(uint32_t address) {
-    if (replay) return bus_peek16(address & 0xFFFFFE);
-    return page_read16(address);
-}
-
-}  // namespace
-
-uint32_t interp_read8(uint32_t address) { return data_read8(address); }
-uint32_t interp_read16(uint32_t address) { return data_read16(address); }
-uint32_t interp_read32(uint32_t address) { return data_read32(address); }
-
-void interp_write8(uint32_t address, uint32_t value) {
-    if (replay) replay->write(address & 0xFFFFFF, 1, value & 0xFF);
-    else page_write8(address, value);
-}
-
-void interp_write16(uint32_t address, uint32_t value) { data_write16(address, value); }
-
-void interp_write32(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void data_write32(uint32_t address, uint32_t value) {
+    uint32_t a = address & 0xFFFFFE;
+    uint8_t* page = page_map[a >> 16];
+    if (__builtin_expect(page != nullptr && (a & 0xFFFF) <= 0xFFFC && !replay, 1)) {
+        uint8_t* p = page + (a & 0xFFFF);
+        p[0] = uint8_t(value >> 24);
+        p[1] = uint8_t(value >> 16);
+        p[2] = uint8_t(value >> 8);
+        p[3] = uint8_t(value);
+        return;
+    }
     data_write16(address, value >> 16);
     data_write16(address + 2, value);
 }
 
-uint32_t interp_fetch16(uint32_t address) { return fetch_word(address); }
+[[gnu::always_inline]] inline uint32_t fetch_word(uint32_t address) {
+    address &= 0xFFFFFE;
+    const uint8_t* page = page_map[page_map_read + (address >> 16)];
+    if (__builtin_expect(!page || replay, 0)) return slow_fetch16(address);
+    const uint8_t* p = page + (address & 0xFFFF);
+    return uint32_t(p[0]) << 8 | p[1];
+}
 
-uint32_t interp_fetch32(uint32_t address) {
+// The disassembler's reads: never in replay mode.
+uint32_t plain_read16(uint32_t address) {
+    address &= 0xFFFFFE;
+    const uint8_t* page = page_map[page_map_read + (address >> 16)];
+    if (!page) return bus_read16(address);
+    const uint8_t* p = page + (address & 0xFFFF);
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+}  // namespace
+
+// The interpreter calls these at every access. Built with link-time optimisation they are
+// inlined into its handlers; the attribute asks for that across translation units, which
+// GCC can only do at link time and warns about here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+
+[[gnu::always_inline]] uint32_t interp_read8(uint32_t address) { return data_read8(address); }
+[[gnu::always_inline]] uint32_t interp_read16(uint32_t address) { return data_read16(address); }
+[[gnu::always_inline]] uint32_t interp_read32(uint32_t address) { return data_read32(address); }
+
+[[gnu::always_inline]] void interp_write8(uint32_t address, uint32_t value) { data_write8(address, value); }
+
+[[gnu::always_inline]] void interp_write16(uint32_t address, uint32_t value) { data_write16(address, value); }
+
+[[gnu::always_inline]] void interp_write32(uint32_t address, uint32_t value) { data_write32(address, value); }
+
+[[gnu::always_inline]] uint32_t interp_fetch16(uint32_t address) { return fetch_word(address); }
+
+[[gnu::always_inline]] uint32_t interp_fetch32(uint32_t address) {
+    if (const uint8_t* p = long_read_page(address)) return big_endian32(p);
     uint32_t high = fetch_word(address);
     return high << 16 | fetch_word(address + 2);
 }
 
-uint32_t interp_read_pc8(uint32_t address) { return data_read8(address); }
-uint32_t interp_read_pc16(uint32_t address) { return data_read16(address); }
-uint32_t interp_read_pc32(uint32_t address) { return data_read32(address); }
+[[gnu::always_inline]] uint32_t interp_read_pc8(uint32_t address) { return data_read8(address); }
+[[gnu::always_inline]] uint32_t interp_read_pc16(uint32_t address) { return data_read16(address); }
+[[gnu::always_inline]] uint32_t interp_read_pc32(uint32_t address) { return data_read32(address); }
 
-uint32_t interp_read_dasm16(uint32_t address) { return page_read16(address); }
+#pragma GCC diagnostic pop
+
+uint32_t interp_read_dasm16(uint32_t address) { return plain_read16(address); }
 
 uint32_t interp_read_dasm32(uint32_t address) {
-    uint32_t high = page_read16(address);
-    return high << 16 | page_read16(address + 2);
+    uint32_t high = plain_read16(address);
+    return high << 16 | plain_read16(address + 2);
 }
 
 void interp_set_replay(const interp_replay_hooks* hooks) { replay = hooks; }

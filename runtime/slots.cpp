@@ -2,10 +2,10 @@
 // regions, so that the dispatcher finds the routine for a PC in constant time.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/m68k/m68k.h"
 #include "runtime/bus.h"
-#include "runtime/crc32.h"
 #include "runtime/exec.h"
 #include "runtime/exec_internal.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr size_t program_slots = 0x80000;  // 0x000000-0x0FFFFF
 constexpr size_t window_slots = 0x80000;   // 0x200000-0x2FFFFF
 constexpr size_t system_slots = 0x10000;   // 128 KB from 0xC00000, repeated
-constexpr size_t system_rom_used = 0x20000;
+constexpr uint32_t system_rom_end = 0xC20000;  // the slots stand for its first 128 KB
 
 recompiled_routine* program_table;
 recompiled_routine* window_table;
@@ -30,26 +30,27 @@ recompiled_routine* slot_for(uint32_t address) {
     return nullptr;
 }
 
-recompiled_routine* allocate_table(size_t slots) {
-    auto* table = static_cast<recompiled_routine*>(std::calloc(slots, sizeof(recompiled_routine)));
+// Allocates a zeroed table once; a second installation clears and reuses it.
+template <typename T>
+void allocate_zeroed(T*& table, size_t count, const char* what) {
+    if (table) {
+        std::memset(table, 0, count * sizeof(T));
+        return;
+    }
+    table = static_cast<T*>(std::calloc(count, sizeof(T)));
     if (!table) {
-        std::fprintf(stderr, "error: out of memory for the entry-point tables\n");
+        std::fprintf(stderr, "error: out of memory for the %s\n", what);
         std::exit(1);
     }
-    return table;
 }
 
 }  // namespace
 
 void install_entry_points(const entry_point* table, uint64_t count, uint32_t only_interp) {
-    program_table = allocate_table(program_slots);
-    window_table = allocate_table(window_slots);
-    system_table = allocate_table(system_slots);
-    miss_bitmap = static_cast<uint8_t*>(std::calloc(miss_bitmap_bytes, 1));
-    if (!miss_bitmap) {
-        std::fprintf(stderr, "error: out of memory for the miss bitmap\n");
-        std::exit(1);
-    }
+    allocate_zeroed(program_table, program_slots, "entry-point tables");
+    allocate_zeroed(window_table, window_slots, "entry-point tables");
+    allocate_zeroed(system_table, system_slots, "entry-point tables");
+    allocate_zeroed(miss_bitmap, miss_bitmap_bytes, "miss bitmap");
     interp_only = only_interp;
     for (uint64_t i = 0; i < count; i++) {
         recompiled_routine* slot = slot_for(table[i].address & 0xFFFFFE);
@@ -71,30 +72,6 @@ recompiled_routine lookup_routine(uint32_t pc) {
         if (rom_bank_offset != 0) return nullptr;
         return window_table[(pc - 0x200000) / 2];
     }
-    if (pc >= 0xC00000 && pc < 0xC00000 + system_rom_used) return system_table[(pc / 2) % system_slots];
+    if (pc >= 0xC00000 && pc < system_rom_end) return system_table[(pc / 2) % system_slots];
     return nullptr;
-}
-
-const entry_point* usable_entry_points(const uint8_t* program_rom, size_t program_rom_size,
-                                       const uint8_t* system_rom, size_t* count) {
-    bool program_ok = entry_table_program_rom.present &&
-                      crc32_of(program_rom, program_rom_size) == entry_table_program_rom.crc32;
-    bool system_ok = entry_table_system_rom.present &&
-                     crc32_of(system_rom, system_rom_used) == entry_table_system_rom.crc32;
-    if (entry_table_count > 0 && entry_table_program_rom.present && !program_ok)
-        std::fprintf(stderr, "warning: the recompiled routines were made from another program ROM; it runs in the interpreter\n");
-    if (entry_table_count > 0 && entry_table_system_rom.present && !system_ok)
-        std::fprintf(stderr, "warning: the recompiled routines were made from another system ROM; it runs in the interpreter\n");
-    if (program_ok && system_ok) {
-        *count = entry_table_count;
-        return entry_table;
-    }
-    auto* kept = static_cast<entry_point*>(std::malloc(sizeof(entry_point) * (entry_table_count + 1)));
-    size_t n = 0;
-    for (size_t i = 0; kept && i < entry_table_count; i++) {
-        bool system = entry_table[i].address >= 0xC00000;
-        if (system ? system_ok : program_ok) kept[n++] = entry_table[i];
-    }
-    *count = n;
-    return kept;
 }

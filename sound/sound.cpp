@@ -130,6 +130,9 @@ uint8_t sound_port_read(z80_state& state, uint8_t port) {
         ym_update_timers();
         return ym_shadow.regs[0][ym_shadow.addr[0]];
     case 6:
+        // The chip's end-of-sample flags as the chip model keeps them: its ADPCM-B
+        // flag clears by itself on the first frame after a new start or a stop, so a
+        // program polling here sees it only until then. Passed through unchanged.
         ym_update_timers();
         render_up_to_now();
         return ym_read(2);

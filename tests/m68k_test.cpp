@@ -253,6 +253,63 @@ TEST_F(M68k, AnInterruptWakesAStoppedCpu) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Status register, exceptions and the interrupt entry of `cpu`, outside the interpreter
+
+TEST_F(M68k, SetSrExchangesStackPointersOnlyWhenSChanges) {
+    cpu.s = 0;
+    cpu.a[7] = 0x7000;
+    cpu.other_sp = 0x9000;
+    set_sr(0x2700);
+    EXPECT_EQ(cpu.a[7], 0x9000u);
+    EXPECT_EQ(cpu.other_sp, 0x7000u);
+    set_sr(0x2700);
+    EXPECT_EQ(cpu.a[7], 0x9000u);
+    set_sr(0xFFFF);
+    EXPECT_EQ(pack_sr(), 0xA71Fu);
+    set_sr(0x0000);
+    EXPECT_EQ(cpu.a[7], 0x7000u);
+    EXPECT_EQ(cpu.other_sp, 0x9000u);
+}
+
+TEST_F(M68k, TakeExceptionFromUserStateStacksOnTheSupervisorStack) {
+    cpu.s = 0;
+    cpu.ipl = 3;
+    cpu.t = 1;
+    cpu.a[7] = 0x7000;
+    cpu.other_sp = 0xF300;
+    const uint32_t ssp = cpu.other_sp;
+    poke32(47 * 4, 0x3456);
+    cycle_count = 100;
+    take_exception(47, 0x00BDEA);
+    EXPECT_EQ(cpu.pc, 0x3456u);
+    EXPECT_EQ(cycle_count, 134);
+    EXPECT_EQ(cpu.s, 1);
+    EXPECT_EQ(cpu.t, 0);
+    EXPECT_EQ(cpu.ipl, 3);  // the mask is kept
+    EXPECT_EQ(cpu.a[7], ssp - 6);
+    EXPECT_EQ(cpu.other_sp, 0x7000u);
+    EXPECT_EQ(peek16(ssp - 6), 0x8300u);  // old SR: T set, user, mask 3
+    EXPECT_EQ(peek32(ssp - 4), 0x00BDEAu);
+}
+
+TEST_F(M68k, InterruptEntryOfTheDispatcherSetsTheMaskAndWakesTheCpu) {
+    cpu.s = 1;
+    cpu.ipl = 0;
+    cpu.stopped = 1;
+    cpu.pc = 0x1004;
+    cpu.a[7] = 0x8001;  // odd: each frame word loses bit 0, A7 stays odd
+    poke32(0x68, 0x2000);
+    take_interrupt(2);
+    EXPECT_EQ(cpu.stopped, 0);
+    EXPECT_EQ(cpu.ipl, 2);
+    EXPECT_EQ(cpu.pc, 0x2000u);
+    EXPECT_EQ(cpu.a[7], 0x8001u - 6);
+    EXPECT_EQ(peek16(0x7FFA), 0x2000u);  // old SR: supervisor, mask 0
+    EXPECT_EQ(peek32(0x7FFC), 0x1004u);
+    EXPECT_EQ(cycle_count, 44);
+}
+
+// ---------------------------------------------------------------------------------------
 // Hand-over
 
 TEST_F(M68k, HandOverInUserStateKeepsBothStackPointers) {
@@ -441,6 +498,18 @@ TEST_F(M68k, DisassemblyText) {
         unsigned length = m68k_interp_disassemble(text, 0x1000, m68k_cpu_68000);
         EXPECT_STREQ(text, r.text);
         EXPECT_EQ(length, r.length) << r.text;
+    }
+}
+
+TEST_F(M68k, DisassemblyReadsExactlyTheDecodedLength) {
+    // Every opcode word, followed by extension words that keep addresses in RAM.
+    for (uint32_t w = 0; w < 65536; ++w) {
+        program(0x1000, {uint16_t(w), 0x0000, 0x0000, 0x0000, 0x0000});
+        char text[128];
+        unsigned length = m68k_interp_disassemble(text, 0x1000, m68k_cpu_68000);
+        const m68k_decoded& d = m68k_decode(uint16_t(w));
+        ASSERT_EQ(length, 2u * d.length) << std::hex << w << " " << text;
+        ASSERT_LT(std::strlen(text), 100u);
     }
 }
 

@@ -4,9 +4,10 @@
 // Usage: m68k-vectors [FILE-OR-FOLDER ...]   (default: the m68000 and kit68k folders)
 //
 // Hardware vectors (with "sr_mask") are compared on registers, PC, memory and the SR bits
-// of the mask. Interpreter-kit vectors (with "cycles") are compared on registers, both stack
-// pointers, the whole SR, memory, the data accesses in order (kind, size, address, value),
-// the number of fetched words, the cycles and, where given, the stopped state.
+// of the mask. Vectors of the reference interpreter (with "cycles") are compared on
+// registers, both stack pointers, the whole SR, memory, the data accesses in order (kind,
+// size, address, value), the number of fetched words, the cycles and, where given, the
+// stopped state.
 #include <dirent.h>
 
 #include <algorithm>

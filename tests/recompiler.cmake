@@ -58,3 +58,28 @@ if(RECOMPILER_M68K_AS AND RECOMPILER_M68K_OBJCOPY)
   add_test(NAME recompiler_random
     COMMAND recompiler-random "${random_dir}/random.bin" "${random_dir}/random.seeds")
 endif()
+
+# The routine contract on small fixtures, assembled and recompiled by the build.
+if(RECOMPILER_M68K_AS AND RECOMPILER_M68K_OBJCOPY)
+  set(fixture_dir "${CMAKE_BINARY_DIR}/tests/recompiler_fixtures")
+  file(MAKE_DIRECTORY "${fixture_dir}")
+  set(fixture_sources "${fixture_dir}/entry_table.cpp")
+  foreach(unit 00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15)
+    list(APPEND fixture_sources "${fixture_dir}/unit_${unit}.cpp")
+  endforeach()
+  add_custom_command(OUTPUT ${fixture_sources}
+    COMMAND ${RECOMPILER_M68K_AS} -m68000 -o "${fixture_dir}/fixtures.o"
+            "${CMAKE_CURRENT_LIST_DIR}/recompiler_fixtures.s"
+    COMMAND ${RECOMPILER_M68K_OBJCOPY} -O binary "${fixture_dir}/fixtures.o" "${fixture_dir}/fixtures.bin"
+    COMMAND recompiler --out "${fixture_dir}" --program-image "${fixture_dir}/fixtures.bin"
+            --seeds "${CMAKE_CURRENT_LIST_DIR}/recompiler_fixtures.seeds"
+    DEPENDS recompiler "${CMAKE_CURRENT_LIST_DIR}/recompiler_fixtures.s"
+            "${CMAKE_CURRENT_LIST_DIR}/recompiler_fixtures.seeds"
+    COMMENT "Recompiling the routine fixtures"
+    VERBATIM)
+  add_executable(recompiler-routines ${CMAKE_CURRENT_LIST_DIR}/recompiler_routines.cpp ${fixture_sources}
+    ${CMAKE_SOURCE_DIR}/runtime/cpu.cpp)
+  target_link_libraries(recompiler-routines PRIVATE GTest::gtest_main)
+  set_target_properties(recompiler-routines PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(recompiler-routines)
+endif()

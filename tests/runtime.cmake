@@ -11,7 +11,7 @@ add_executable(runtime-tests
   ${runtime_test_dir}/runtime_romload_test.cpp
   ${runtime_test_dir}/runtime_options_test.cpp
   ${runtime_test_dir}/runtime_cli_test.cpp)
-target_link_libraries(runtime-tests PRIVATE tessmark_runtime GTest::gtest_main)
+target_link_libraries(runtime-tests PRIVATE "$<LINK_GROUP:RESCAN,tessmark_runtime,tessmark_recompiled,tessmark_m68k>" GTest::gtest_main)
 target_compile_definitions(runtime-tests PRIVATE TESSMARK_BINARY="$<TARGET_FILE:tessmark>")
 add_dependencies(runtime-tests tessmark)
 gtest_discover_tests(runtime-tests DISCOVERY_TIMEOUT 60)
@@ -23,6 +23,6 @@ add_executable(runtime-driver-tests
   ${runtime_test_dir}/runtime_doubles.cpp
   ${runtime_test_dir}/runtime_fixtures.cpp
   ${runtime_test_dir}/runtime_driver_test.cpp)
-target_link_libraries(runtime-driver-tests PRIVATE tessmark_runtime GTest::gtest_main)
+target_link_libraries(runtime-driver-tests PRIVATE "$<LINK_GROUP:RESCAN,tessmark_runtime,tessmark_recompiled,tessmark_m68k>" GTest::gtest_main)
 gtest_discover_tests(runtime-driver-tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "recompiled/entry_table.h"
 #include "tests/runtime_fixtures.h"
 
 namespace {
@@ -108,9 +109,15 @@ TEST(CliTest, HeadlessRunWithACompleteSetEndsNormally) {
     fixtures::write_rom_set(dir.path(), fixtures::rom_set_sizes());
     outcome result = run_program("--rom-path '" + dir.path() + "' --headless --interp --frames 3");
     EXPECT_EQ(result.status, 0) << result.messages;
-    EXPECT_NE(result.messages.find(" recompiled entry points, interpreter only\n"), std::string::npos)
-        << result.messages;
-    EXPECT_EQ(result.messages.rfind("[tessmark] kzdr1: ", 0), 0u) << result.messages;
+    // Routines made from another ROM set (the demo's, say) are kept out, each source
+    // with its warning, and the zero-filled set runs in the interpreter.
+    std::string start;
+    if (entry_table_count > 0 && entry_table_program_rom.present)
+        start += "warning: the recompiled routines were made from another program ROM; it runs in the interpreter\n";
+    if (entry_table_count > 0 && entry_table_system_rom.present)
+        start += "warning: the recompiled routines were made from another system ROM; it runs in the interpreter\n";
+    start += "[tessmark] kzdr1: 0 recompiled entry points, interpreter only\n";
+    EXPECT_EQ(result.messages.substr(0, start.size()), start) << result.messages;
     EXPECT_EQ(result.messages.find("error: "), std::string::npos) << result.messages;
 }
 

@@ -17,8 +17,12 @@
 //   - am_reglist: the MOVEM register mask, in the extension word that follows the opcode;
 //   - am_branch: a branch target; the displacement is the signed byte in
 //     m68k_decoded::quick, or, when `reg` is 1, the extension word.
-// Operand extension words follow the opcode in the order: MOVEM mask or bit number or
-// immediate (the `src` side), then the source's words, then the destination's words.
+// Instructions with one operand (CLR, TST, NEG, Scc, JMP, JSR, PEA, SWAP, EXT, UNLK, NBCD,
+// TAS, memory shifts, Bcc/BRA/BSR) have it in `dst`; LINK is An (`src`), #d16 (`dst`);
+// DBcc is Dn (`src`), target (`dst`); TRAP's vector and STOP's #imm are in `src`.
+// Extension words follow the opcode in this order: the MOVEM register mask (whichever side
+// holds it) or the immediate of `src` (a bit number or CCR immediate is one word, its low
+// byte used), then the source's words, then the destination's words.
 //
 // For the sizes: byte 1, word 2, long 4, and 0 where the instruction has no size.
 //

@@ -17,7 +17,6 @@ struct interp_state {
     uint32_t r[16];      // D0-D7, A0-A7 (A7 the active stack pointer)
     uint32_t pc;
     uint32_t other_sp;   // the inactive stack pointer
-    uint32_t opcode_pc;  // address of the instruction being executed
     uint32_t x, n, v, c; // flags, 0 or 1
     uint32_t not_z;      // Z is set while this is 0
     uint32_t s, t, mask; // supervisor bit, trace bit (kept, never acted on), interrupt mask
@@ -25,15 +24,22 @@ struct interp_state {
     int irq_level;       // interrupt input level, 0 once taken
     int32_t remaining;   // cycles left in the current run
     int32_t budget;      // the run's budget, less what m68k_interp_end_slice gave up
+    int32_t deferred;    // cycles held back while the run loop is made to stop for irq_check
     bool running;
     bool irq_check;      // look at the interrupt level after this instruction
 };
 
 interp_state st;
 
-using handler = void (*)(uint32_t opcode);
-handler handlers[65536];
-uint8_t base_cycles[65536];
+// An instruction handler with the number of instructions it may still chain to (below).
+using handler = void (*)(uint32_t opcode, int chain);
+// One entry per opcode word: its handler and its base cycle count, side by side so that a
+// dispatch reads one place.
+struct table_entry {
+    handler run;
+    int32_t cycles;
+};
+table_entry handlers[65536];
 bool initialised;
 
 constexpr uint32_t address_mask = 0xFFFFFF;
@@ -43,6 +49,14 @@ M68K_INLINE uint32_t& A(unsigned n) { return st.r[8 + n]; }
 
 template <int S> constexpr uint32_t size_mask = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
 template <int S> constexpr int size_bits = S * 8;
+
+// Set bits of a 32-bit value (no popcount instruction is assumed of the host).
+M68K_INLINE int bit_count(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555);
+    v = (v & 0x33333333) + ((v >> 2) & 0x33333333);
+    v = (v + (v >> 4)) & 0x0F0F0F0F;
+    return int((v * 0x01010101) >> 24);
+}
 
 template <int S> M68K_INLINE uint32_t msb(uint32_t v) { return (v >> (S * 8 - 1)) & 1; }
 
@@ -91,9 +105,17 @@ void set_sr_exchange(uint32_t value) {
 
 bool irq_wanted() { return st.irq_level > 0 && (st.irq_level > int(st.mask) || st.irq_level == 7); }
 
+// Makes the run loop stop after the current instruction to look at the interrupt level;
+// the cycles left are held back meanwhile, so that the loop tests only `remaining`.
+void request_irq_check() {
+    st.irq_check = true;
+    st.deferred += st.remaining;
+    st.remaining = 0;
+}
+
 // An instruction changed the mask: an interrupt it unmasks is taken after it.
 void sr_changed() {
-    if (irq_wanted()) st.irq_check = true;
+    if (irq_wanted()) request_irq_check();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -182,10 +204,11 @@ void exception(uint32_t vector, uint32_t stacked_pc, uint32_t opcode, int total)
     push32(stacked_pc);
     push16(old);
     st.pc = read_mem<4>(vector * 4);
-    st.remaining += base_cycles[opcode] - total;
+    st.remaining += handlers[opcode].cycles - total;
 }
 
-void privilege_violation(uint32_t opcode) { exception(8, st.opcode_pc, opcode, exception_cycles); }
+// Raised before any extension word is read, so the instruction starts 2 bytes back.
+void privilege_violation(uint32_t opcode) { exception(8, st.pc - 2, opcode, exception_cycles); }
 
 // Interrupt entry through the autovector: the vector is read before the frame is written.
 void take_interrupt() {
@@ -355,9 +378,10 @@ template <int S> M68K_INLINE void logic_flags(uint32_t res) {
 // ---------------------------------------------------------------------------------------
 // Handlers. Each receives the opcode word; PC is past it.
 
-void op_illegal(uint32_t op) { exception(4, st.opcode_pc, op, exception_cycles); }
-void op_line_a(uint32_t op) { exception(10, st.opcode_pc, op, exception_cycles); }
-void op_line_f(uint32_t op) { exception(11, st.opcode_pc, op, exception_cycles); }
+// These words have no extension words: the instruction starts 2 bytes back.
+void op_illegal(uint32_t op) { exception(4, st.pc - 2, op, exception_cycles); }
+void op_line_a(uint32_t op) { exception(10, st.pc - 2, op, exception_cycles); }
+void op_line_f(uint32_t op) { exception(11, st.pc - 2, op, exception_cycles); }
 
 // MOVE, MOVEA
 template <int S, int SM, int DM> void op_move(uint32_t op) {
@@ -689,7 +713,7 @@ template <int M> void op_mulu(uint32_t op) {
     st.n = res >> 31;
     st.not_z = res;
     st.v = st.c = 0;
-    st.remaining -= 2 * __builtin_popcount(src);
+    st.remaining -= 2 * bit_count(src);
 }
 
 template <int M> void op_muls(uint32_t op) {
@@ -821,24 +845,22 @@ void op_unlk(uint32_t op) {
 template <int S, int M> void op_movem_to_memory(uint32_t op) {
     uint32_t list = fetch16();
     unsigned reg = op & 7;
-    int count = 0;
+    int count = bit_count(list);
     if constexpr (M == am_predec) {
+        // Bit 0 is A7 and bit 15 D0: the lowest bit first is the highest register first.
         uint32_t address = A(reg);
-        for (int i = 15; i >= 0; --i) {
-            if (!(list & (1u << (15 - i)))) continue;
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            int i = 15 - __builtin_ctz(bits);
             address -= S;
             if constexpr (S == 4) write_long_low_first(address, st.r[i]);
             else write_mem<2>(address, st.r[i]);
-            ++count;
         }
         A(reg) = address;
     } else {
         uint32_t address = ea_address<M, S>(reg);
-        for (int i = 0; i < 16; ++i) {
-            if (!(list & (1u << i))) continue;
-            write_mem<S>(address, st.r[i]);
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            write_mem<S>(address, st.r[__builtin_ctz(bits)]);
             address += S;
-            ++count;
         }
     }
     st.remaining -= count * (S == 4 ? 8 : 4);
@@ -848,13 +870,11 @@ template <int S, int M> void op_movem_to_registers(uint32_t op) {
     uint32_t list = fetch16();
     unsigned reg = op & 7;
     uint32_t address = M == am_postinc ? A(reg) : ea_address<M, S>(reg);
-    int count = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (!(list & (1u << i))) continue;
+    int count = bit_count(list);
+    for (uint32_t bits = list; bits; bits &= bits - 1) {
         uint32_t v = is_pc_relative<M> ? read_pc_relative<S>(address) : read_mem<S>(address);
-        st.r[i] = sign_extend<S>(v);
+        st.r[__builtin_ctz(bits)] = sign_extend<S>(v);
         address += S;
-        ++count;
     }
     if constexpr (M == am_postinc) A(reg) = address;
     st.remaining -= count * (S == 4 ? 8 : 4);
@@ -1030,8 +1050,11 @@ void op_stop(uint32_t op) {
     uint32_t sr = fetch16();
     st.stopped |= 1;
     set_sr_exchange(sr);
-    if (irq_wanted()) st.irq_check = true;
-    if (st.remaining > 0) st.remaining = 0;
+    sr_changed();
+    // The rest of the budget counts as used.
+    int32_t left = st.remaining + st.deferred;
+    st.deferred = 0;
+    st.remaining = left > 0 ? 0 : left;
 }
 
 template <int M> void op_tas(uint32_t op) {
@@ -1043,6 +1066,26 @@ template <int M> void op_tas(uint32_t op) {
 
 // ---------------------------------------------------------------------------------------
 // Building the handler table from the decoder
+
+// Each table entry runs its instruction and then, while cycles are left, fetches and
+// dispatches the next instruction itself, as a tail call: every handler has its own
+// dispatch branch, which the host predicts far better than one shared branch. `chain`
+// bounds the depth where the compiler makes no tail call.
+using op_fn = void (*)(uint32_t opcode);
+constexpr int chain_length = 32;
+
+template <op_fn F> void chained(uint32_t opcode, int chain) {
+    F(opcode);
+    if (st.remaining > 0 && --chain > 0) {
+        uint32_t next = interp_fetch16(st.pc & address_mask);
+        st.pc += 2;
+        const table_entry& entry = handlers[next];
+        st.remaining -= entry.cycles;
+        return entry.run(next, chain);
+    }
+}
+
+#define T(...) (&chained<__VA_ARGS__>)
 
 // Calls F::template get<Mode>() for a runtime mode 0-11.
 template <typename F> handler by_mode(int mode) {
@@ -1059,7 +1102,7 @@ template <typename F> handler by_mode(int mode) {
         case am_pcdisp: return F::template get<am_pcdisp>();
         case am_pcindex: return F::template get<am_pcindex>();
         case am_imm: return F::template get<am_imm>();
-        default: return op_illegal;
+        default: return T(op_illegal);
     }
 }
 
@@ -1079,40 +1122,40 @@ template <typename F> handler by_size(int size, int mode) {
         };                                                             \
     }
 
-template <alu K> M68K_PICKER(pick_alu_ea_dn, (op_alu_ea_dn<K, S, M>));
-template <alu K> M68K_PICKER(pick_alu_dn_ea, (op_alu_dn_ea<K, S, M>));
-template <alu K> M68K_PICKER(pick_alu_imm, (op_alu_imm<K, S, M>));
-template <alu K> M68K_PICKER(pick_alu_an, (op_alu_an<K, S, M>));
-template <bool Add> M68K_PICKER(pick_quick, (op_quick<Add, S, M>));
-M68K_PICKER(pick_neg, (op_neg<S, M>));
-M68K_PICKER(pick_negx, (op_negx<S, M>));
-M68K_PICKER(pick_not, (op_not<S, M>));
-M68K_PICKER(pick_clr, (op_clr<S, M>));
-M68K_PICKER(pick_tst, (op_tst<S, M>));
-M68K_PICKER(pick_movem_rm, (op_movem_to_memory<S, M>));
-M68K_PICKER(pick_movem_mr, (op_movem_to_registers<S, M>));
-M68K_PICKER(pick_nbcd, (op_nbcd<M>));
-M68K_PICKER(pick_tas, (op_tas<M>));
-M68K_PICKER(pick_mulu, (op_mulu<M>));
-M68K_PICKER(pick_muls, (op_muls<M>));
-M68K_PICKER(pick_divu, (op_divu<M>));
-M68K_PICKER(pick_divs, (op_divs<M>));
-M68K_PICKER(pick_chk, (op_chk<M>));
-M68K_PICKER(pick_lea, (op_lea<M>));
-M68K_PICKER(pick_pea, (op_pea<M>));
-M68K_PICKER(pick_jmp, (op_jmp<M>));
-M68K_PICKER(pick_jsr, (op_jsr<M>));
-M68K_PICKER(pick_move_from_sr, (op_move_from_sr<M>));
-M68K_PICKER(pick_move_to_ccr, (op_move_to_ccr<M>));
-M68K_PICKER(pick_move_to_sr, (op_move_to_sr<M>));
-template <bitop K, bool Imm> M68K_PICKER(pick_bit, (op_bit<K, Imm, M>));
-template <shift K> M68K_PICKER(pick_shift_mem, (op_shift_mem<K, M>));
-template <int Cond> M68K_PICKER(pick_scc, (op_scc<Cond, M>));
+template <alu K> M68K_PICKER(pick_alu_ea_dn, (T(op_alu_ea_dn<K, S, M>)));
+template <alu K> M68K_PICKER(pick_alu_dn_ea, (T(op_alu_dn_ea<K, S, M>)));
+template <alu K> M68K_PICKER(pick_alu_imm, (T(op_alu_imm<K, S, M>)));
+template <alu K> M68K_PICKER(pick_alu_an, (T(op_alu_an<K, S, M>)));
+template <bool Add> M68K_PICKER(pick_quick, (T(op_quick<Add, S, M>)));
+M68K_PICKER(pick_neg, (T(op_neg<S, M>)));
+M68K_PICKER(pick_negx, (T(op_negx<S, M>)));
+M68K_PICKER(pick_not, (T(op_not<S, M>)));
+M68K_PICKER(pick_clr, (T(op_clr<S, M>)));
+M68K_PICKER(pick_tst, (T(op_tst<S, M>)));
+M68K_PICKER(pick_movem_rm, (T(op_movem_to_memory<S, M>)));
+M68K_PICKER(pick_movem_mr, (T(op_movem_to_registers<S, M>)));
+M68K_PICKER(pick_nbcd, (T(op_nbcd<M>)));
+M68K_PICKER(pick_tas, (T(op_tas<M>)));
+M68K_PICKER(pick_mulu, (T(op_mulu<M>)));
+M68K_PICKER(pick_muls, (T(op_muls<M>)));
+M68K_PICKER(pick_divu, (T(op_divu<M>)));
+M68K_PICKER(pick_divs, (T(op_divs<M>)));
+M68K_PICKER(pick_chk, (T(op_chk<M>)));
+M68K_PICKER(pick_lea, (T(op_lea<M>)));
+M68K_PICKER(pick_pea, (T(op_pea<M>)));
+M68K_PICKER(pick_jmp, (T(op_jmp<M>)));
+M68K_PICKER(pick_jsr, (T(op_jsr<M>)));
+M68K_PICKER(pick_move_from_sr, (T(op_move_from_sr<M>)));
+M68K_PICKER(pick_move_to_ccr, (T(op_move_to_ccr<M>)));
+M68K_PICKER(pick_move_to_sr, (T(op_move_to_sr<M>)));
+template <bitop K, bool Imm> M68K_PICKER(pick_bit, (T(op_bit<K, Imm, M>)));
+template <shift K> M68K_PICKER(pick_shift_mem, (T(op_shift_mem<K, M>)));
+template <int Cond> M68K_PICKER(pick_scc, (T(op_scc<Cond, M>)));
 
 // MOVE: the source mode is chosen inside, the destination mode outside.
 template <int S, int DM> struct pick_move_src {
     template <int S2> struct sized {
-        template <int M> static handler get() { return op_move<S, M, DM>; }
+        template <int M> static handler get() { return T(op_move<S, M, DM>); }
     };
 };
 
@@ -1127,35 +1170,35 @@ template <int S> handler move_handler(int src_mode, int dst_mode) {
         case am_index: return by_size<pick_move_src<S, am_index>>(S, src_mode);
         case am_absw: return by_size<pick_move_src<S, am_absw>>(S, src_mode);
         case am_absl: return by_size<pick_move_src<S, am_absl>>(S, src_mode);
-        default: return op_illegal;
+        default: return T(op_illegal);
     }
 }
 
-template <template <int> class T> handler by_condition(int cond) {
+// T<C>::get(mode) for a runtime condition 0-15.
+template <template <int> class T> handler by_condition(int cond, int mode) {
     switch (cond) {
-        case 0: return T<0>::get();   case 1: return T<1>::get();
-        case 2: return T<2>::get();   case 3: return T<3>::get();
-        case 4: return T<4>::get();   case 5: return T<5>::get();
-        case 6: return T<6>::get();   case 7: return T<7>::get();
-        case 8: return T<8>::get();   case 9: return T<9>::get();
-        case 10: return T<10>::get(); case 11: return T<11>::get();
-        case 12: return T<12>::get(); case 13: return T<13>::get();
-        case 14: return T<14>::get(); default: return T<15>::get();
+        case 0: return T<0>::get(mode);   case 1: return T<1>::get(mode);
+        case 2: return T<2>::get(mode);   case 3: return T<3>::get(mode);
+        case 4: return T<4>::get(mode);   case 5: return T<5>::get(mode);
+        case 6: return T<6>::get(mode);   case 7: return T<7>::get(mode);
+        case 8: return T<8>::get(mode);   case 9: return T<9>::get(mode);
+        case 10: return T<10>::get(mode); case 11: return T<11>::get(mode);
+        case 12: return T<12>::get(mode); case 13: return T<13>::get(mode);
+        case 14: return T<14>::get(mode); default: return T<15>::get(mode);
     }
 }
 
-template <int C> struct bcc_of { static handler get() { return op_bcc<C>; } };
-template <int C> struct dbcc_of { static handler get() { return op_dbcc<C>; } };
-int scc_mode;
+template <int C> struct bcc_of { static handler get(int) { return T(op_bcc<C>); } };
+template <int C> struct dbcc_of { static handler get(int) { return T(op_dbcc<C>); } };
 template <int C> struct scc_of {
-    static handler get() { return by_mode<typename pick_scc<C>::template sized<1>>(scc_mode); }
+    static handler get(int mode) { return by_mode<typename pick_scc<C>::template sized<1>>(mode); }
 };
 
 template <shift K> handler shift_reg_handler(int size, bool reg_count) {
     switch (size) {
-        case 1: return reg_count ? op_shift_reg<K, 1, true> : op_shift_reg<K, 1, false>;
-        case 2: return reg_count ? op_shift_reg<K, 2, true> : op_shift_reg<K, 2, false>;
-        default: return reg_count ? op_shift_reg<K, 4, true> : op_shift_reg<K, 4, false>;
+        case 1: return reg_count ? T(op_shift_reg<K, 1, true>) : T(op_shift_reg<K, 1, false>);
+        case 2: return reg_count ? T(op_shift_reg<K, 2, true>) : T(op_shift_reg<K, 2, false>);
+        default: return reg_count ? T(op_shift_reg<K, 4, true>) : T(op_shift_reg<K, 4, false>);
     }
 }
 
@@ -1182,40 +1225,40 @@ handler select_handler(const m68k_decoded& d) {
     using o = m68k_op;
     const int size = d.size;
     switch (d.op) {
-        case o::illegal: case o::illegal_instr: return op_illegal;
-        case o::line_a: return op_line_a;
-        case o::line_f: return op_line_f;
+        case o::illegal: case o::illegal_instr: return T(op_illegal);
+        case o::line_a: return T(op_line_a);
+        case o::line_f: return T(op_line_f);
         case o::ori: return by_size<pick_alu_imm<alu::or_>>(size, d.dst.mode);
         case o::andi: return by_size<pick_alu_imm<alu::and_>>(size, d.dst.mode);
         case o::subi: return by_size<pick_alu_imm<alu::sub>>(size, d.dst.mode);
         case o::addi: return by_size<pick_alu_imm<alu::add>>(size, d.dst.mode);
         case o::eori: return by_size<pick_alu_imm<alu::eor>>(size, d.dst.mode);
         case o::cmpi: return by_size<pick_alu_imm<alu::cmp>>(size, d.dst.mode);
-        case o::ori_ccr: return op_logic_ccr<logic::or_>;
-        case o::andi_ccr: return op_logic_ccr<logic::and_>;
-        case o::eori_ccr: return op_logic_ccr<logic::eor>;
-        case o::ori_sr: return op_logic_sr<logic::or_>;
-        case o::andi_sr: return op_logic_sr<logic::and_>;
-        case o::eori_sr: return op_logic_sr<logic::eor>;
+        case o::ori_ccr: return T(op_logic_ccr<logic::or_>);
+        case o::andi_ccr: return T(op_logic_ccr<logic::and_>);
+        case o::eori_ccr: return T(op_logic_ccr<logic::eor>);
+        case o::ori_sr: return T(op_logic_sr<logic::or_>);
+        case o::andi_sr: return T(op_logic_sr<logic::and_>);
+        case o::eori_sr: return T(op_logic_sr<logic::eor>);
         case o::btst: return bit_handler<bitop::tst>(d);
         case o::bchg: return bit_handler<bitop::chg>(d);
         case o::bclr: return bit_handler<bitop::clr>(d);
         case o::bset: return bit_handler<bitop::set>(d);
         case o::movep:
-            if (d.dst.mode == am_dn) return size == 2 ? op_movep<2, true> : op_movep<4, true>;
-            return size == 2 ? op_movep<2, false> : op_movep<4, false>;
+            if (d.dst.mode == am_dn) return size == 2 ? T(op_movep<2, true>) : T(op_movep<4, true>);
+            return size == 2 ? T(op_movep<2, false>) : T(op_movep<4, false>);
         case o::move:
         case o::movea:
             if (size == 1) return move_handler<1>(d.src.mode, d.dst.mode);
             if (size == 2) return move_handler<2>(d.src.mode, d.dst.mode);
             return move_handler<4>(d.src.mode, d.dst.mode);
-        case o::moveq: return op_moveq;
+        case o::moveq: return T(op_moveq);
         case o::move_from_sr:
-            if (d.dst.mode == am_dn) return op_move_from_sr_dn;
+            if (d.dst.mode == am_dn) return T(op_move_from_sr_dn);
             return by_mode<pick_move_from_sr::sized<2>>(d.dst.mode);
         case o::move_to_ccr: return by_mode<pick_move_to_ccr::sized<2>>(d.src.mode);
         case o::move_to_sr: return by_mode<pick_move_to_sr::sized<2>>(d.src.mode);
-        case o::move_usp: return d.dst.mode == am_usp ? op_move_to_usp : op_move_from_usp;
+        case o::move_usp: return d.dst.mode == am_usp ? T(op_move_to_usp) : T(op_move_from_usp);
         case o::negx: return by_size<pick_negx>(size, d.dst.mode);
         case o::clr: return by_size<pick_clr>(size, d.dst.mode);
         case o::neg: return by_size<pick_neg>(size, d.dst.mode);
@@ -1223,39 +1266,39 @@ handler select_handler(const m68k_decoded& d) {
         case o::tst: return by_size<pick_tst>(size, d.dst.mode);
         case o::nbcd: return by_mode<pick_nbcd::sized<1>>(d.dst.mode);
         case o::tas: return by_mode<pick_tas::sized<1>>(d.dst.mode);
-        case o::swap: return op_swap;
-        case o::ext: return size == 2 ? op_ext<2> : op_ext<4>;
+        case o::swap: return T(op_swap);
+        case o::ext: return size == 2 ? T(op_ext<2>) : T(op_ext<4>);
         case o::pea: return by_mode<pick_pea::sized<4>>(d.dst.mode);
         case o::lea: return by_mode<pick_lea::sized<4>>(d.src.mode);
         case o::chk: return by_mode<pick_chk::sized<2>>(d.src.mode);
         case o::movem:
             if (d.src.mode == am_reglist) return by_size<pick_movem_rm>(size, d.dst.mode);
             return by_size<pick_movem_mr>(size, d.src.mode);
-        case o::trap: return op_trap;
-        case o::link: return op_link;
-        case o::unlk: return op_unlk;
-        case o::reset: return op_reset;
-        case o::nop: return op_nop;
-        case o::stop: return op_stop;
-        case o::rte: return op_rte;
-        case o::rts: return op_rts;
-        case o::trapv: return op_trapv;
-        case o::rtr: return op_rtr;
+        case o::trap: return T(op_trap);
+        case o::link: return T(op_link);
+        case o::unlk: return T(op_unlk);
+        case o::reset: return T(op_reset);
+        case o::nop: return T(op_nop);
+        case o::stop: return T(op_stop);
+        case o::rte: return T(op_rte);
+        case o::rts: return T(op_rts);
+        case o::trapv: return T(op_trapv);
+        case o::rtr: return T(op_rtr);
         case o::jsr: return by_mode<pick_jsr::sized<4>>(d.dst.mode);
         case o::jmp: return by_mode<pick_jmp::sized<4>>(d.dst.mode);
         case o::addq: return by_size<pick_quick<true>>(size, d.dst.mode);
         case o::subq: return by_size<pick_quick<false>>(size, d.dst.mode);
-        case o::scc: scc_mode = d.dst.mode; return by_condition<scc_of>(d.cond);
-        case o::dbcc: return by_condition<dbcc_of>(d.cond);
-        case o::bra: return op_bra;
-        case o::bsr: return op_bsr;
-        case o::bcc: return by_condition<bcc_of>(d.cond);
+        case o::scc: return by_condition<scc_of>(d.cond, d.dst.mode);
+        case o::dbcc: return by_condition<dbcc_of>(d.cond, 0);
+        case o::bra: return T(op_bra);
+        case o::bsr: return T(op_bsr);
+        case o::bcc: return by_condition<bcc_of>(d.cond, 0);
         case o::divu: return by_mode<pick_divu::sized<2>>(d.src.mode);
         case o::divs: return by_mode<pick_divs::sized<2>>(d.src.mode);
         case o::mulu: return by_mode<pick_mulu::sized<2>>(d.src.mode);
         case o::muls: return by_mode<pick_muls::sized<2>>(d.src.mode);
-        case o::sbcd: return d.src.mode == am_dn ? op_bcd_rr<false> : op_bcd_mm<false>;
-        case o::abcd: return d.src.mode == am_dn ? op_bcd_rr<true> : op_bcd_mm<true>;
+        case o::sbcd: return d.src.mode == am_dn ? T(op_bcd_rr<false>) : T(op_bcd_mm<false>);
+        case o::abcd: return d.src.mode == am_dn ? T(op_bcd_rr<true>) : T(op_bcd_mm<true>);
         case o::or_: return alu_handler<alu::or_>(d);
         case o::and_: return alu_handler<alu::and_>(d);
         case o::eor: return by_size<pick_alu_dn_ea<alu::eor>>(size, d.dst.mode);
@@ -1267,16 +1310,16 @@ handler select_handler(const m68k_decoded& d) {
         case o::cmpa: return by_size<pick_alu_an<alu::cmp>>(size, d.src.mode);
         case o::subx:
             if (d.src.mode == am_dn)
-                return size == 1 ? op_addx_rr<false, 1> : size == 2 ? op_addx_rr<false, 2> : op_addx_rr<false, 4>;
-            return size == 1 ? op_addx_mm<false, 1> : size == 2 ? op_addx_mm<false, 2> : op_addx_mm<false, 4>;
+                return size == 1 ? T(op_addx_rr<false, 1>) : size == 2 ? T(op_addx_rr<false, 2>) : T(op_addx_rr<false, 4>);
+            return size == 1 ? T(op_addx_mm<false, 1>) : size == 2 ? T(op_addx_mm<false, 2>) : T(op_addx_mm<false, 4>);
         case o::addx:
             if (d.src.mode == am_dn)
-                return size == 1 ? op_addx_rr<true, 1> : size == 2 ? op_addx_rr<true, 2> : op_addx_rr<true, 4>;
-            return size == 1 ? op_addx_mm<true, 1> : size == 2 ? op_addx_mm<true, 2> : op_addx_mm<true, 4>;
-        case o::cmpm: return size == 1 ? op_cmpm<1> : size == 2 ? op_cmpm<2> : op_cmpm<4>;
+                return size == 1 ? T(op_addx_rr<true, 1>) : size == 2 ? T(op_addx_rr<true, 2>) : T(op_addx_rr<true, 4>);
+            return size == 1 ? T(op_addx_mm<true, 1>) : size == 2 ? T(op_addx_mm<true, 2>) : T(op_addx_mm<true, 4>);
+        case o::cmpm: return size == 1 ? T(op_cmpm<1>) : size == 2 ? T(op_cmpm<2>) : T(op_cmpm<4>);
         case o::exg:
-            if (d.src.mode == am_an) return op_exg_aa;
-            return d.dst.mode == am_an ? op_exg_da : op_exg_dd;
+            if (d.src.mode == am_an) return T(op_exg_aa);
+            return d.dst.mode == am_an ? T(op_exg_da) : T(op_exg_dd);
         case o::asl: return shift_handler<shift::asl>(d);
         case o::asr: return shift_handler<shift::asr>(d);
         case o::lsl: return shift_handler<shift::lsl>(d);
@@ -1287,8 +1330,10 @@ handler select_handler(const m68k_decoded& d) {
         case o::ror: return shift_handler<shift::ror>(d);
         case o::count: break;
     }
-    return op_illegal;
+    return T(op_illegal);
 }
+
+#undef T
 
 }  // namespace
 
@@ -1296,8 +1341,8 @@ void m68k_interp_init() {
     if (initialised) return;
     const m68k_decoded* table = m68k_decode_table();
     for (int w = 0; w < 65536; ++w) {
-        handlers[w] = select_handler(table[w]);
-        base_cycles[w] = table[w].base_cycles;
+        handlers[w].run = select_handler(table[w]);
+        handlers[w].cycles = table[w].base_cycles;
     }
     initialised = true;
 }
@@ -1346,35 +1391,41 @@ int32_t m68k_interp_run(int32_t budget) {
     st.remaining = budget;
     st.running = true;
     st.irq_check = false;
+    st.deferred = 0;
     if (irq_wanted()) take_interrupt();
     if (st.stopped) {
         st.running = false;
         return st.budget;
     }
-    do {
-        st.opcode_pc = st.pc;
-        uint32_t opcode = interp_fetch16(st.pc & address_mask);
-        st.pc += 2;
-        st.remaining -= base_cycles[opcode];
-        handlers[opcode](opcode);
-        if (__builtin_expect(st.irq_check, 0)) {
-            st.irq_check = false;
-            if (irq_wanted()) take_interrupt();
-        }
-    } while (st.remaining > 0);
+    for (;;) {
+        do {
+                uint32_t opcode = interp_fetch16(st.pc & address_mask);
+            st.pc += 2;
+            const table_entry& entry = handlers[opcode];
+            st.remaining -= entry.cycles;
+            entry.run(opcode, chain_length);
+        } while (st.remaining > 0);
+        if (!st.irq_check) break;
+        st.irq_check = false;
+        st.remaining += st.deferred;
+        st.deferred = 0;
+        if (irq_wanted()) take_interrupt();
+        if (st.remaining <= 0) break;
+    }
     st.running = false;
     return st.budget - st.remaining;
 }
 
 void m68k_interp_end_slice() {
     if (!st.running) return;
-    st.budget -= st.remaining;
+    st.budget -= st.remaining + st.deferred;
     st.remaining = 0;
+    st.deferred = 0;
 }
 
 void m68k_interp_set_irq_level(int level) {
     st.irq_level = level;
-    if (st.running && irq_wanted()) st.irq_check = true;
+    if (st.running && irq_wanted()) request_irq_check();
 }
 
 int m68k_is_stopped() { return st.stopped != 0; }
