@@ -1,5 +1,8 @@
 // Renders whole frames of 224 lines with 96 visible sprites on every line (each 32 tiles
-// tall at full size, so every line draws all 96) and a full fix layer.
+// tall at full size, so every line draws all 96) and a full fix layer. Tiles, palettes,
+// flips and positions are random, so hardly a pixel is transparent and the tile reads are
+// scattered over the whole decoded set: a harder frame than a game draws.
+// Run: build/bench/video_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

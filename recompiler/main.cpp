@@ -1,7 +1,7 @@
 // recompiler: translates the 68000 code of a ROM set into C++ routines ahead of time.
 //
 //   recompiler --out DIR [--rom-dir DIR] [--bios NAME] [--misses FILE] [--seeds FILE]
-//   recompiler --out DIR --program-image FILE [--seeds FILE]
+//   recompiler --out DIR --program-image FILE [--seeds FILE] [--prefix NAME]
 //
 // Reads the program ROM by the game's layout and the first 128 KB of the system ROM,
 // seeds entry points from both exception vector tables, the miss list and the extra
@@ -26,7 +26,7 @@ namespace {
 
 const char* const usage =
     "usage: recompiler --out DIR [--rom-dir DIR | --program-image FILE] [--bios NAME]\n"
-    "                  [--misses FILE] [--seeds FILE]\n";
+    "                  [--misses FILE] [--seeds FILE] [--prefix NAME]\n";
 
 // Reads a list of addresses, one hexadecimal number a line ("0x" allowed); "#" starts
 // a comment. A missing file is an empty list.
@@ -52,14 +52,15 @@ void seed_vectors(const code_memory& memory, uint32_t table, std::set<uint32_t>&
     for (uint32_t v = 1; v < 64; ++v) {
         uint16_t high = 0, low = 0;
         if (!memory.read16(table + 4 * v, high) || !memory.read16(table + 4 * v + 2, low)) continue;
-        seeds.insert(uint32_t(high) << 16 | low);
+        const uint32_t target = uint32_t(high) << 16 | low;
+        if (target != 0) seeds.insert(target);  // 0 marks a vector the ROM leaves unset
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, rom_dir, image_file, bios = "kr-a2.sp1", misses, seeds_file;
+    std::string out, rom_dir, image_file, bios = "kr-a2.sp1", misses, seeds_file, prefix;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         else if (arg == "--rom-dir") rom_dir = value();
         else if (arg == "--bios") bios = value();
         else if (arg == "--program-image") image_file = value();
+        else if (arg == "--prefix") prefix = value();
         else if (arg == "--misses") misses = value();
         else if (arg == "--seeds") seeds_file = value();
         else {
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
         read_addresses(seeds_file, seeds);
         p = build_program(memory, seeds);
     }
-    if (!write_sources(out, p, program_print, system_print)) return 1;
+    for (routine& r : p.routines) r.name = prefix + r.name;
+    if (!write_sources(out, p, program_print, system_print, prefix)) return 1;
     size_t entries = 0, instructions = 0;
     for (const routine& r : p.routines) {
         entries += r.entries.size();

@@ -1,9 +1,10 @@
 # End-to-end runs of the demo ROM set: 1,800 frames headless with the attract
-# script, plain, under --verify and under --interp; screenshots against the
-# golden PNGs, the WAV file and the exit lines (tests/e2e_demo.py).
+# script, plain, under --verify and under --interp, and a short run through a
+# watchdog reset; screenshots against the golden PNGs, the WAV file and the
+# exit lines (tests/e2e_demo.py).
 find_package(Python3 COMPONENTS Interpreter)
 if(TARGET tessmark AND TARGET demo_roms AND Python3_Interpreter_FOUND)
-  foreach(mode plain verify interp)
+  foreach(mode plain verify interp watchdog)
     add_test(NAME e2e_demo_${mode}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e_demo.py
               --tessmark $<TARGET_FILE:tessmark> --roms ${TESSMARK_DEMO_ROMS}

@@ -27,6 +27,11 @@ import zlib
 
 FRAMES = 1800
 GOLDEN_FRAMES = [60, 300, 500, 1000, 1799]
+# The watchdog mode holds the test switch at frame 300: the game stops kicking the
+# watchdog, the board resets and boots again; frame 360 shows the second boot screen.
+WATCHDOG_SCRIPT = "300 test\n"
+WATCHDOG_FRAMES = 420
+WATCHDOG_GOLDEN = [360]
 CALENDAR = "2026-12-17 20:30:00"   # OV_RTC: the date on the screens is fixed
 SAMPLE_RATE = 55555
 VIDEO_RATE = 12000000 / 202752
@@ -133,7 +138,7 @@ def main():
     parser.add_argument("--input", required=True)
     parser.add_argument("--golden", required=True, help="the golden folder holding native/ and interp/")
     parser.add_argument("--work", required=True)
-    parser.add_argument("--mode", choices=["plain", "verify", "interp"], required=True)
+    parser.add_argument("--mode", choices=["plain", "verify", "interp", "watchdog"], required=True)
     parser.add_argument("--regen", action="store_true")
     args = parser.parse_args()
 
@@ -145,9 +150,15 @@ def main():
     work = os.path.join(args.work, args.mode)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    command = [args.tessmark, "--rom-path", args.roms, "--headless", "--frames", str(FRAMES),
-               "--input", args.input, "--wav", os.path.join(work, "demo.wav")]
-    for frame in GOLDEN_FRAMES:
+    frames, golden_frames, script = FRAMES, GOLDEN_FRAMES, args.input
+    if args.mode == "watchdog":
+        frames, golden_frames = WATCHDOG_FRAMES, WATCHDOG_GOLDEN
+        script = os.path.join(work, "watchdog.input")
+        with open(script, "w") as f:
+            f.write(WATCHDOG_SCRIPT)
+    command = [args.tessmark, "--rom-path", args.roms, "--headless", "--frames", str(frames),
+               "--input", script, "--wav", os.path.join(work, "demo.wav")]
+    for frame in golden_frames:
         command += ["--screenshot", "%d:%s" % (frame, os.path.join(work, "frame-%04d.png" % frame))]
     if args.mode == "interp":
         command.append("--interp")
@@ -173,7 +184,7 @@ def main():
     if start:
         check((start.group(2) is not None) == (args.mode == "interp" or start.group(1) == "0"),
               "start-up line: %s" % start.group(0))
-    for frame in GOLDEN_FRAMES:
+    for frame in golden_frames:
         line = "[tessmark] frame %d -> %s" % (frame, os.path.join(work, "frame-%04d.png" % frame))
         check(line in log.splitlines(), "missing line: %s" % line)
     stats = re.search(r"^\[exec\] native blocks (\d+), native instructions (\d+), interpreted instructions "
@@ -189,7 +200,7 @@ def main():
             check(verify.group(2) == "0", "%s mismatches" % verify.group(2))
             check(int(verify.group(1)) > 0, "no block checked")
 
-    for frame in GOLDEN_FRAMES:
+    for frame in golden_frames:
         name = "frame-%04d.png" % frame
         actual = os.path.join(work, name)
         if not os.path.exists(actual):
@@ -207,7 +218,9 @@ def main():
             check(difference is None, "%s: %s (run kept in %s)" % (name, difference, work))
 
     wav_path = os.path.join(work, "demo.wav")
-    if not os.path.exists(wav_path):
+    if args.mode == "watchdog":
+        pass  # a short run: the sound is checked by the full runs
+    elif not os.path.exists(wav_path):
         failures.append("demo.wav was not written")
     else:
         channels, rate, bits, samples = read_wav(wav_path)

@@ -66,3 +66,7 @@ return_from_exception:
     .org 0x1800
 leaf:
     rts
+    .org 0x1840
+to_user_stack:                          | MOVE An,USP: the inactive pointer, or A7 in user mode
+    move.l %a3,%usp
+    rts

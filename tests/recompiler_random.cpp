@@ -5,7 +5,8 @@
 // for the PC runs natively, then the interpreter runs the same number of instructions
 // from the same state over its own copy of memory, and the two are compared: D0-D7,
 // A0-A7, the other stack pointer, the PC, the status register and every bus access in
-// order. The deadline of each block is random, so loops also exit at their back edges.
+// order, and the cycles, allowing the differences the routines make on purpose. The
+// deadline of each block is random, so loops also exit at their back edges.
 //
 //   recompiler-random IMAGE SEEDS
 // prints the totals and a last line "N passed, M failed" (blocks, then the invariants).
@@ -21,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/m68k/decoder.h"
 #include "platform/m68k/m68k.h"
 #include "recompiled/entry_table.h"
 #include "recompiler/program.h"
@@ -195,6 +197,28 @@ std::string compare(const cpu_state& native) {
     return fault;
 }
 
+// What a routine charges for an instruction that cost the interpreter `cycles`: the
+// same, except that MULU and MULS take no part that grows with the source, a DBcc
+// whose condition holds costs 14, and an instruction that raises an exception counts
+// its own cost before the exception's 34 (an ILLEGAL word has no cost of its own).
+int64_t routine_cost(uint32_t pc, int64_t cycles) {
+    const m68k_decoded& d = m68k_decode(uint16_t(read_word(interp_memory, pc)));
+    switch (d.op) {
+    case m68k_op::mulu: case m68k_op::muls:
+        return d.base_cycles;
+    case m68k_op::dbcc:
+        return cycles == 12 ? 14 : cycles;
+    case m68k_op::trap: case m68k_op::line_a: case m68k_op::line_f:
+        return d.base_cycles + 34;
+    case m68k_op::chk:
+        return cycles == 40 ? d.base_cycles + 34 : cycles;
+    case m68k_op::divu: case m68k_op::divs:
+        return cycles == 38 ? d.base_cycles + 34 : cycles;
+    default:
+        return cycles;
+    }
+}
+
 cpu_state random_state(uint32_t pc) {
     cpu_state s{};
     const uint32_t special[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x80000000, 0xFFFFFFFF};
@@ -261,12 +285,24 @@ int main(int argc, char** argv) {
                 native_log.clear();
                 interp_log.clear();
                 const uint64_t first = instruction_count;
+                const int64_t start_cycles = cycle_count;
                 found->second();
                 const uint64_t n = instruction_count - first;
                 const cpu_state native = cpu;
+                const int64_t native_cycles = cycle_count - start_cycles;
                 load_interpreter(before);
-                for (uint64_t i = 0; i < n; ++i) m68k_interp_run(1);
-                const std::string fault = compare(native);
+                int64_t expected_cycles = 0;
+                for (uint64_t i = 0; i < n; ++i) {
+                    const uint32_t pc = m68k_interp_read_reg(nullptr, m68k_reg_pc);
+                    expected_cycles += routine_cost(pc, m68k_interp_run(1));
+                }
+                std::string fault = compare(native);
+                if (native_cycles != expected_cycles) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "  cycles native %lld interp %lld (after the intended differences)\n",
+                                  (long long)native_cycles, (long long)expected_cycles);
+                    fault += text;
+                }
                 ++blocks;
                 instructions += n;
                 if (cycle_count >= cycle_deadline) ++deadline_exits;

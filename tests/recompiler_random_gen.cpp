@@ -4,7 +4,7 @@
 // status-register and condition-code writes, and exceptions (TRAP, CHK, division by
 // zero, ILLEGAL, line A, line F) whose handlers return.
 //
-//   recompiler-random-gen SEED PROGRAMS OUT.s SEEDS.txt
+//   recompiler-random-gen SEED PROGRAMS OUT.s SEEDS.txt [chained]
 //
 // Program k starts at 0x1000 + k * 0x800 and ends at a branch to itself at its start
 // + 0x7F0. D7 is the loop counter and A5 the call register; A0-A4 point at data; A6 is
@@ -17,7 +17,11 @@
 namespace {
 
 std::mt19937 rng;
+int program_count = 0;
 std::string data_label;  // the current program's table for PC-relative reads
+// Chained programs run on the machine's own bus under the verifier: their data stays
+// in the first 48 KB of work RAM, below the stack, and the interrupt mask stays at 7.
+bool chained = false;
 
 int pick(int n) { return int(rng() % uint32_t(n)); }
 bool chance(int percent) { return pick(100) < percent; }
@@ -49,10 +53,12 @@ std::string memory(bool readable) {
     case 1: return "(" + a + ")+";
     case 2: return "-(" + a + ")";
     case 3: return std::to_string(int(pick(512)) - 256) + "(" + a + ")";
-    case 4: return std::to_string(int(pick(64)) - 32) + "(" + a + "," + data_reg() + (chance(70) ? ".w)" : ".l)");
+    case 4:
+        if (chained) return std::to_string(int(pick(64)) - 32) + "(" + a + "," + pointer_reg() + ".w)";
+        return std::to_string(int(pick(64)) - 32) + "(" + a + "," + data_reg() + (chance(70) ? ".w)" : ".l)");
     case 5: return std::to_string(int(pick(64)) - 32) + "(" + a + "," + pointer_reg() + ".w)";
     case 6: return "(" + hex(0x8000 + pick(0x7FFF)) + ").w";  // 0xFF8000-0xFFFFFF
-    case 7: return "(" + hex(0x400000 + (rng() & 0x7FFFFF)) + ").l";
+    case 7: return "(" + hex(chained ? 0x100000 + (rng() & 0x3FFF) : 0x400000 + (rng() & 0x7FFFFF)) + ").l";
     case 8: return data_label + "(%pc)";
     default: return std::to_string(pick(16) * 2) + "(%pc," + data_reg() + ".w)";
     }
@@ -79,6 +85,7 @@ std::string straight_instruction() {
     case 0: case 1: case 2:
         return sized("move", s) + " " + any_source(s) + "," + data_operand(s, false);
     case 3:
+        if (chained) return "movea.l " + pointer_reg() + "," + pointer_reg();
         return std::string("movea.") + (chance(50) ? "w " : "l ") + any_source('w') + "," + pointer_reg();
     case 4:
         return "moveq #" + std::to_string(int(pick(256)) - 128) + "," + data_reg();
@@ -102,6 +109,7 @@ std::string straight_instruction() {
     case 9: {
         const char* ops[] = {"adda", "suba", "cmpa"};
         const char w = chance(50) ? 'w' : 'l';
+        if (chained) return sized(ops[pick(3)], w) + " #" + std::to_string(pick(64) * 2) + "," + pointer_reg();
         return sized(ops[pick(3)], w) + " " + any_source(w) + "," + pointer_reg();
     }
     case 10: {
@@ -118,7 +126,7 @@ std::string straight_instruction() {
         case 0: return "ext.w " + data_reg();
         case 1: return "ext.l " + data_reg();
         case 2: return "swap " + data_reg();
-        case 3: return "exg " + data_reg() + "," + (chance(50) ? data_reg() : pointer_reg());
+        case 3: return "exg " + data_reg() + "," + (chance(50) || chained ? data_reg() : pointer_reg());
         default: return "exg " + pointer_reg() + "," + pointer_reg();
         }
     case 13: case 14: {
@@ -162,13 +170,13 @@ std::string straight_instruction() {
     case 22:
         // Writes of the status register that keep the supervisor state.
         switch (pick(4)) {
-        case 0: return "move.w #" + hex(0x2000 | (pick(8) << 8) | pick(32)) + ",%sr";
+        case 0: return "move.w #" + hex(0x2000 | ((chained ? 7 : pick(8)) << 8) | pick(32)) + ",%sr";
         case 1: return "ori.w #" + hex(immediate('w') & 0x071F) + ",%sr";
-        case 2: return "andi.w #" + hex(immediate('w') | 0x2000) + ",%sr";
-        default: return "eori.w #" + hex(immediate('w') & 0x071F) + ",%sr";
+        case 2: return "andi.w #" + hex(immediate('w') | (chained ? 0x2700 : 0x2000)) + ",%sr";
+        default: return "eori.w #" + hex(immediate('w') & (chained ? 0x001F : 0x071F)) + ",%sr";
         }
     case 23:
-        return "lea " + (chance(50) ? std::to_string(int(pick(512)) - 256) + "(" + pointer_reg() + ")"
+        return "lea " + (chance(50) || chained ? std::to_string(int(pick(512)) - 256) + "(" + pointer_reg() + ")"
                                     : data_label + "(%pc)") + "," + pointer_reg();
     case 24:
         return "pea (" + pointer_reg() + ")\n    addq.l #4,%sp";
@@ -214,6 +222,9 @@ std::string program(int k) {
     const int subroutines = 3;
     data_label = p + "data";
     out += "    .org " + hex(0x1000 + k * 0x800) + "\nprog_" + std::to_string(k) + ":\n";
+    if (chained) {
+        for (int r = 0; r < 5; ++r) emit(out, "lea (" + hex(0x100000 + (rng() & 0x3FFE)) + ").l," + an(r));
+    }
     const char* conditions[] = {"hi", "ls", "cc", "cs", "ne", "eq", "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
     for (int item = 0; item < 14; ++item) {
         const std::string label = p + std::to_string(labels++);
@@ -269,19 +280,24 @@ std::string program(int k) {
     out += "    .org " + hex(0x1000 + k * 0x800 + 0x7C0) + "\n" + data_label + ":\n";
     for (int i = 0; i < 8; ++i) out += "    .long " + hex(rng()) + "\n";
     out += "    .org " + hex(0x1000 + k * 0x800 + 0x7F0) + "\n" + p + "end:\n";
-    emit(out, "bra.s " + p + "end");
+    if (chained)
+        emit(out, "jmp (prog_" + std::to_string(k + 1 < program_count ? k + 1 : 0) + ").l");
+    else
+        emit(out, "bra.s " + p + "end");
     return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fputs("usage: recompiler-random-gen SEED PROGRAMS OUT.s SEEDS.txt\n", stderr);
+    if (argc != 5 && argc != 6) {
+        std::fputs("usage: recompiler-random-gen SEED PROGRAMS OUT.s SEEDS.txt [chained]\n", stderr);
         return 2;
     }
     rng.seed(uint32_t(std::stoul(argv[1])));
     const int programs = std::stoi(argv[2]);
+    program_count = programs;
+    chained = argc == 6 && std::string(argv[5]) == "chained";
     std::string text = "| Random 68000 programs for the recompiler's differential test. Generated.\n"
                        "    .text\n    .org 0\n    .long 0x0010F000\n    .long prog_0\n";
     for (int v = 2; v < 64; ++v) {

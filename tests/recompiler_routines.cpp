@@ -267,6 +267,24 @@ TEST_F(routine_test, rte_to_user_mode_raises_a7_before_the_stack_pointers_swap) 
     EXPECT_EQ(cycles(), 20);
 }
 
+TEST_F(routine_test, move_to_usp_writes_the_inactive_pointer_or_a7_in_user_mode) {
+    cpu.a[3] = 0x12345678;
+    cpu.a[7] -= 4;
+    put_long(cpu.a[7], 0x4000);
+    run(0x1840);
+    EXPECT_EQ(cpu.other_sp, 0x12345678u);
+    EXPECT_EQ(cycles(), 4 + 16);
+
+    SetUp();
+    cpu.s = 0;
+    cpu.a[3] = 0x10E800;
+    put_long(0x10E800, 0x4000);
+    run(0x1840);
+    EXPECT_EQ(cpu.other_sp, 0x10E000u);  // the supervisor pointer is untouched
+    EXPECT_EQ(cpu.a[7], 0x10E804u);      // A7 took A3, then RTS popped from it
+    EXPECT_EQ(cpu.pc, 0x4000u);
+}
+
 // Calls the routine with an entry at `address` with cpu.pc = pc; true when it refused.
 bool refuses(uint32_t address, uint32_t pc) {
     recompiled_routine r = routine_at(address);

@@ -48,7 +48,8 @@ uint16_t line_counter() {
     int64_t b = distance / cycles_per_line;
     if (distance % cycles_per_line < 0) b -= 1;
     int64_t v = b + 0x100 <= 0x1FF ? b + 0x100 : b - 8;
-    return uint16_t((v << 7) | (video_regs.anim_counter & 7));
+    // Shifted unsigned: long before the frame start (never in the frame loop) v is negative.
+    return uint16_t((uint64_t(v) << 7) | (video_regs.anim_counter & 7));
 }
 
 }  // namespace

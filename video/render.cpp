@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "video/palette.h"
 #include "video/video.h"
@@ -91,70 +92,61 @@ inline void zoom_tile_row(int r, int size, int v, int& tile, int& tile_row) {
     tile_row = z & 15;
 }
 
-// Draws one pixel unless its colour is 0 (transparent). A mask rather than a branch:
-// tiles mix clear and opaque pixels unpredictably.
-inline void plot(uint32_t* out, uint8_t colour, const uint32_t* colours) {
-    uint32_t opaque = 0u - uint32_t(colour != 0);
-    *out = (colours[colour] & opaque) | (*out & ~opaque);
+// The line is built as palette indices (palette * 16 + colour) and converted to pixels
+// once at the end: merging a tile row is then a few vector operations on 16-bit lanes,
+// and each of the 320 pixels costs a single palette load however many layers overlap.
+// X positions run 0-511; 320-511 are off-screen scratch.
+constexpr int line_span = 512;
+
+// Merges eight colour numbers (16-bit lanes, 0 = transparent) of palette base into
+// out[0..7], leaving what lies beneath where the colour is 0.
+inline void merge_eight(uint16_t* out, __m128i colours, __m128i base) {
+    __m128i clear = _mm_cmpeq_epi16(colours, _mm_setzero_si128());
+    __m128i* target = reinterpret_cast<__m128i*>(out);
+    __m128i old = _mm_loadu_si128(target);
+    __m128i index = _mm_or_si128(colours, base);
+    _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, index)));
 }
 
-// Eight pixels of colour bytes drawn over out[0..7], colour 0 leaving what lies beneath.
-// The colours are looked up one by one; the transparency test and the merge run four
-// pixels at a time, without a branch per pixel.
-inline void draw_eight(uint32_t* out, const uint8_t* bytes, const uint32_t* colours) {
-    __m128i clear = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
-                                   _mm_setzero_si128());
-    if ((_mm_movemask_epi8(clear) & 0xFF) == 0xFF) return;  // all clear, as blank tiles are
-    clear = _mm_unpacklo_epi8(clear, clear);  // one 16-bit mask per pixel
-    const __m128i clear_quads[2] = {_mm_unpacklo_epi16(clear, clear),
-                                    _mm_unpackhi_epi16(clear, clear)};
-    for (int q = 0; q < 2; ++q) {
-        const uint8_t* b = bytes + 4 * q;
-        __m128i pixels = _mm_set_epi32(int(colours[b[3]]), int(colours[b[2]]),
-                                       int(colours[b[1]]), int(colours[b[0]]));
-        __m128i* target = reinterpret_cast<__m128i*>(out + 4 * q);
-        __m128i old = _mm_loadu_si128(target);
-        _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(clear_quads[q], old),
-                                              _mm_andnot_si128(clear_quads[q], pixels)));
-    }
+// The same for sixteen colour bytes; a wholly transparent block (blank tile rows are
+// common) is skipped.
+inline void merge_sixteen(uint16_t* out, __m128i bytes, __m128i base) {
+    __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) == 0xFFFF) return;
+    merge_eight(out, _mm_unpacklo_epi8(bytes, zero), base);
+    merge_eight(out + 8, _mm_unpackhi_epi8(bytes, zero), base);
 }
 
-// All 16 columns of a tile row, read in screen order (reversed when flip is 15).
-inline void draw_full_row(uint32_t* out, const uint8_t* source, int flip, const uint32_t* colours) {
-    if (!flip) {
-        draw_eight(out, source, colours);
-        draw_eight(out + 8, source + 8, colours);
-        return;
-    }
-    // Reverse the 16 bytes: dwords, then words within each half, then bytes in words.
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+// The 16 bytes in reverse order: dwords, then words within each half, then bytes in words.
+inline __m128i reverse_bytes(__m128i v) {
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
     v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    alignas(16) uint8_t bytes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
-    draw_eight(out, bytes, colours);
-    draw_eight(out + 8, bytes + 8, colours);
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
 }
 
-// Draws one tile row of a sprite from pixel position x (0-511), wrapping at 512 and
-// writing only positions 0-319. flip is 15 for a horizontal flip, else 0.
-inline void draw_sprite_row(uint32_t* row, int x, const uint8_t* source, const column_list& list,
-                            int flip, const uint32_t* colours) {
+// Draws one tile row of a sprite from X position x (0-511), wrapping at 512. flip is 15
+// for a horizontal flip, else 0; base is the palette's first index.
+inline void draw_sprite_row(uint16_t* line, int x, const uint8_t* source, const column_list& list,
+                            int flip, uint16_t base) {
     const int count = list.count;
-    if (x + count <= screen_width) {
-        uint32_t* out = row + x;
-        if (count == 16) {  // no shrink: every column, the common case
-            draw_full_row(out, source, flip, colours);
-        } else {
-            for (int i = 0; i < count; ++i) plot(out + i, source[list.column[i] ^ flip], colours);
+    if (count == 16 && x <= line_span - 16) {  // no shrink and no wrap, the common case
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        if (flip) bytes = reverse_bytes(bytes);
+        merge_sixteen(line + x, bytes, _mm_set1_epi16(int16_t(base)));
+        return;
+    }
+    if (x + count <= line_span) {  // shrunk: the drawn columns side by side
+        uint16_t* out = line + x;
+        for (int i = 0; i < count; ++i) {
+            uint8_t colour = source[list.column[i] ^ flip];
+            out[i] = colour ? uint16_t(base | colour) : out[i];
         }
         return;
     }
     int px = x;
     for (int i = 0; i < count; ++i) {
         uint8_t colour = source[list.column[i] ^ flip];
-        if (colour && px < screen_width) row[px] = colours[colour];
+        if (colour) line[px] = uint16_t(base | colour);
         px = (px + 1) & 0x1FF;
     }
 }
@@ -168,11 +160,11 @@ inline bool sprite_on_line(int top, int size, int m) {
 
 // A sprite's part of the line, found in the first pass and drawn in the second.
 struct sprite_row {
-    const uint8_t* source;    // 16 colour bytes of the tile row
-    const uint32_t* colours;  // the sprite's 16 palette entries
-    int x;                    // 0-511
-    int h;                    // horizontal shrink
-    int flip;                 // 15 for a horizontal flip, else 0
+    const uint8_t* source;  // 16 colour bytes of the tile row
+    uint16_t base;          // palette * 16
+    int x;                  // 0-511
+    int h;                  // horizontal shrink
+    int flip;               // 15 for a horizontal flip, else 0
 };
 
 // Collects the rows that sprites draw on chip line m, in sprite order, and returns their
@@ -187,7 +179,7 @@ struct sprite_row {
 //   bit 2      4-frame auto-animation (bit 3 clear): tile number bits 0-1 := anim_counter
 //   bit 1      vertical flip
 //   bit 0      horizontal flip
-int find_sprite_rows(int m, const uint32_t* palette, sprite_row* rows) {
+int find_sprite_rows(int m, sprite_row* rows) {
     // Carried from sprite to sprite so that a chained sprite continues its predecessor.
     // A chain shares its first sprite's top, size and zoom, so it is either on the line
     // as a whole or not at all; the X and shrink words of a chain that is not on the line
@@ -230,7 +222,7 @@ int find_sprite_rows(int m, const uint32_t* palette, sprite_row* rows) {
         sprite_row& row = rows[count++];
         row.source = sprite_tiles + size_t(n) * 256 + tile_row * 16;
         _mm_prefetch(reinterpret_cast<const char*>(row.source), _MM_HINT_T0);
-        row.colours = palette + (attributes >> 8) * 16;
+        row.base = uint16_t((attributes >> 8) * 16);
         row.x = x;
         row.h = h;
         row.flip = -int(attributes & 1) & 15;
@@ -238,17 +230,17 @@ int find_sprite_rows(int m, const uint32_t* palette, sprite_row* rows) {
     return count;
 }
 
-void draw_sprites(int m, uint32_t* row, const uint32_t* palette) {
+void draw_sprites(int m, uint16_t* line) {
     sprite_row rows[sprites_per_line];
-    int count = find_sprite_rows(m, palette, rows);
+    int count = find_sprite_rows(m, rows);
     for (int i = 0; i < count; ++i) {
         const sprite_row& r = rows[i];
-        draw_sprite_row(row, r.x, r.source, shrink_columns.row[r.h], r.flip, r.colours);
+        draw_sprite_row(line, r.x, r.source, shrink_columns.row[r.h], r.flip, r.base);
     }
 }
 
 // The 40 fix columns over everything; map rows 2-29 cover the visible lines.
-void draw_fix(int k, uint32_t* row, const uint32_t* palette) {
+void draw_fix(int k, uint16_t* line) {
     bool system = fix_select != 0;
     const uint8_t* tiles = fix_tiles[system ? 1 : 0];
     uint64_t count = system ? system_fix_count : game_fix_count;
@@ -267,7 +259,11 @@ void draw_fix(int k, uint32_t* row, const uint32_t* palette) {
         }
         if (n >= count) continue;
         const uint8_t* source = tiles + size_t(n) * 64 + pixel_row * 8;
-        draw_eight(row + c * 8, source, palette + (w >> 12) * 16);
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) & 0xFF) == 0xFF)
+            continue;  // a blank row, as most of the fix layer is
+        merge_eight(line + c * 8, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()),
+                    _mm_set1_epi16(int16_t((w >> 12) * 16)));
     }
 }
 
@@ -275,8 +271,10 @@ void draw_fix(int k, uint32_t* row, const uint32_t* palette) {
 
 void video_render_line(int k, uint32_t* row) {
     const uint32_t* palette = palette_argb[palette_bank];
-    uint32_t background = palette[4095];
-    for (int i = 0; i < screen_width; ++i) row[i] = background;
-    draw_sprites(k + 16, row, palette);
-    draw_fix(k, row, palette);
+    // Background: the last colour of the bank, index 4095.
+    alignas(16) uint16_t line[line_span];
+    for (uint16_t& index : line) index = 4095;
+    draw_sprites(k + 16, line);  // sprite Y positions count from line -16
+    draw_fix(k, line);
+    for (int i = 0; i < screen_width; ++i) row[i] = palette[line[i]];
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "video/palette.h"
 #include "video/video.h"
 
@@ -23,7 +25,20 @@ constexpr uint64_t sprite_slot_bytes = 256;  // decoded, 16x16
 constexpr uint64_t fix_tile_bytes = 32;      // packed
 constexpr uint64_t fix_slot_bytes = 64;      // decoded, 8x8
 constexpr uint64_t system_fix_rom_bytes = system_fix_count * fix_tile_bytes;
+static_assert(system_fix_rom_bytes == 0x20000, "the system fix ROM's used part is 128 KB");
 constexpr uint32_t black = 0xFF040404;       // the conversion of colour word 0
+
+// Byte value -> eight pixel bytes holding its bits 0-7, pixel 0 first in memory (the
+// host is little-endian), so that one bit plane of a half row spreads in one look-up.
+struct bit_spread {
+    uint64_t of[256];
+    bit_spread() : of{} {
+        for (int value = 0; value < 256; ++value)
+            for (int x = 0; x < 8; ++x) of[value] |= uint64_t((value >> x) & 1) << (8 * x);
+    }
+};
+
+const bit_spread spread;
 
 // Sprite tile, 128 bytes: row r's left half (pixels 0-7) in bytes 64 + 4r .. 67 + 4r,
 // its right half (pixels 8-15) in bytes 4r .. 4r + 3. Pixel x of a half takes bit x of
@@ -32,11 +47,9 @@ void decode_sprite_tile(const uint8_t* packed, uint8_t* slot) {
     for (int r = 0; r < 16; ++r) {
         for (int half = 0; half < 2; ++half) {
             const uint8_t* q = packed + (half == 0 ? 64 : 0) + 4 * r;
-            uint8_t* out = slot + r * 16 + half * 8;
-            for (int x = 0; x < 8; ++x) {
-                out[x] = uint8_t(((q[0] >> x) & 1) | ((q[2] >> x) & 1) << 1 |
-                                 ((q[1] >> x) & 1) << 2 | ((q[3] >> x) & 1) << 3);
-            }
+            uint64_t pixels = spread.of[q[0]] | spread.of[q[2]] << 1 | spread.of[q[1]] << 2 |
+                              spread.of[q[3]] << 3;
+            std::memcpy(slot + r * 16 + half * 8, &pixels, 8);
         }
     }
 }
@@ -52,6 +65,15 @@ void decode_fix_tile(const uint8_t* packed, uint8_t* slot) {
             slot[r * 8 + 2 * pair + 1] = byte >> 4;
         }
     }
+}
+
+// The renderer reads sprite tiles in no useful order across tens of megabytes; huge pages
+// spare it a TLB miss on most sprites. Only a hint: where the kernel declines, nothing changes.
+void advise_huge_pages(void* block, uint64_t bytes) {
+    constexpr uintptr_t huge_page = uintptr_t(2) << 20;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + huge_page - 1) & ~(huge_page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge_page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 uint8_t* allocate_zeroed(uint64_t bytes, const char* what) {
@@ -91,6 +113,7 @@ int video_init(const uint8_t* sprite_image, uint64_t sprite_size,
         video_free();
         return -1;
     }
+    advise_huge_pages(sprite_tiles, sprite_bytes);
 
     for (uint64_t t = 0; t < tiles; ++t)
         decode_sprite_tile(sprite_image + t * sprite_tile_bytes, sprite_tiles + t * sprite_slot_bytes);
@@ -101,7 +124,6 @@ int video_init(const uint8_t* sprite_image, uint64_t sprite_size,
         decode_fix_tile(game_fix_image + t * fix_tile_bytes, fix_tiles[0] + t * fix_slot_bytes);
     for (uint64_t t = 0; t < system_fix_count; ++t)
         decode_fix_tile(system_fix_image + t * fix_tile_bytes, fix_tiles[1] + t * fix_slot_bytes);
-    static_assert(system_fix_rom_bytes == 0x20000, "the system fix ROM's used part is 128 KB");
 
     fix_bank_kind = bank_kind;
     fix_banking = (bank_kind != 0 && game_fix_size > 0x20000) ? 1 : 0;

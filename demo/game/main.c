@@ -52,7 +52,7 @@ static uint32_t score, hiscore;
 static int lives;
 static int fire_delay;
 static int16_t player_x, player_y;
-static uint8_t input, input_previous;
+static uint8_t input;
 static uint8_t coin_previous, start_previous;
 static struct enemy enemies[ENEMY_COUNT];
 static struct shot shots[SHOT_COUNT];
@@ -123,7 +123,6 @@ static void wait_frame(void)
 
 static void read_inputs(void)
 {
-    input_previous = input;
     input = (uint8_t)~PORT_P1;
 }
 

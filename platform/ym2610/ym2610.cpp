@@ -162,10 +162,12 @@ struct fm_channel {
     int16_t feedback_in = 0;
     fm_operator op[4];  // in algorithm order O1-O4
     // Register fields, refreshed with the operators.
-    uint32_t algorithm_ops = 0;
+    uint32_t algorithm = 0;
     uint32_t feedback_shift = 0;  // 0: no feedback
     uint32_t am_shift = 7;
     bool left = true, right = true;
+    bool ssg_eg_any = false;     // an operator runs the SSG-type envelope
+    bool dynamic_phase = false;  // the LFO modulates the pitch
 };
 
 struct fm_engine {
@@ -176,6 +178,7 @@ struct fm_engine {
     uint32_t modified;        // nonzero: refresh caches and key states at the next clock
     uint32_t prepare_count;
     uint32_t active_channels;
+    int32_t last_raw_pm;      // the LFO's pitch level at the previous clock
     fm_channel channel[fm_channels];
 };
 
@@ -305,6 +308,8 @@ void clock_keystate(const fm_regs &regs, fm_operator &op, uint32_t keystate) {
 [[gnu::noinline]] bool prepare_operator(const fm_regs &regs, fm_operator &op) {
     cache_operator(regs, op, op.cache);
     clock_keystate(regs, op, op.keyon_live != 0);
+    // Without the SSG-type envelope nothing is inverted.
+    if (!op.cache.ssg_eg_enable) op.ssg_inverted = false;
     return op.env_state != eg_release || op.env_attenuation < eg_quiet;
 }
 
@@ -351,10 +356,10 @@ void clock_envelope(const fm_regs &regs, fm_operator &op, uint32_t env_counter) 
     }
 }
 
-inline void clock_operator(const fm_regs &regs, fm_operator &op, uint32_t env_counter, int32_t lfo_raw_pm) {
+inline void clock_operator(const fm_regs &regs, fm_operator &op, bool envelope_tick, uint32_t env_counter,
+                           int32_t lfo_raw_pm) {
     if (op.cache.ssg_eg_enable) clock_ssg_eg(regs, op);
-    else if (op.ssg_inverted) op.ssg_inverted = false;
-    if (bits(env_counter, 0, 2) == 0) clock_envelope(regs, op, env_counter >> 2);
+    if (envelope_tick) clock_envelope(regs, op, env_counter >> 2);
     // The LFO's pitch level changes only every few hundred clocks: recompute then.
     if (op.cache.dynamic_phase && op.cache.phase_step_pm != lfo_raw_pm) {
         op.cache.phase_step = compute_phase_step(regs, op.choffs, op.cache, lfo_raw_pm);
@@ -383,51 +388,68 @@ inline int32_t compute_volume(const fm_operator &op, uint32_t phase) {
 }
 
 
-// Operator connections per algorithm. Operators are computed in order 1-4, taking
-// their modulation input from a table of values filled as they go:
-//   0 = none, 1 = O1, 2 = O2, 3 = O3, 5 = O1+O2, 6 = O1+O3, 7 = O2+O3
-// bits 0: O2's input, 1-3: O3's input, 4-6: O4's input, 7-9: O1, O2, O3 in the sum.
-constexpr uint16_t algorithm(uint32_t op2in, uint32_t op3in, uint32_t op4in, uint32_t op1out, uint32_t op2out,
-                             uint32_t op3out) {
-    return uint16_t(op2in | (op3in << 1) | (op4in << 4) | (op1out << 7) | (op2out << 8) | (op3out << 9));
-}
-const uint16_t algorithm_ops[8] = {
-    algorithm(1, 2, 3, 0, 0, 0),  // 0: O1 -> O2 -> O3 -> O4
-    algorithm(0, 5, 3, 0, 0, 0),  // 1: (O1 + O2) -> O3 -> O4
-    algorithm(0, 2, 6, 0, 0, 0),  // 2: (O1 + (O2 -> O3)) -> O4
-    algorithm(1, 0, 7, 0, 0, 0),  // 3: ((O1 -> O2) + O3) -> O4
-    algorithm(1, 0, 3, 0, 1, 0),  // 4: (O1 -> O2) + (O3 -> O4)
-    algorithm(1, 1, 1, 0, 1, 1),  // 5: O1 -> each of O2, O3, O4
-    algorithm(1, 0, 0, 0, 1, 1),  // 6: (O1 -> O2) + O3 + O4
-    algorithm(0, 0, 0, 1, 1, 1),  // 7: O1 + O2 + O3 + O4
-};
-
-// Adds one channel to the left/right sums: each carrier's 14-bit value halved, then
-// summed and clipped to 16 bits.
+// One channel's output, added to the left/right sums. Operators O1-O4 are computed
+// in order; a modulating value enters the next operator's phase halved, and each
+// carrier's 14-bit value is halved before the sum, which is clipped to 16 bits.
+//   0: O1 -> O2 -> O3 -> O4             4: (O1 -> O2) + (O3 -> O4)
+//   1: (O1 + O2) -> O3 -> O4            5: O1 -> each of O2, O3, O4; all three heard
+//   2: (O1 + (O2 -> O3)) -> O4          6: (O1 -> O2) + O3 + O4
+//   3: ((O1 -> O2) + O3) -> O4          7: O1 + O2 + O3 + O4
 void output_channel(fm_channel &ch, int32_t *out) {
-    int32_t opmod = 0;
-    if (ch.feedback_shift != 0) opmod = (ch.feedback[0] + ch.feedback[1]) >> ch.feedback_shift;
-    int32_t op1 = compute_volume(ch.op[0], (ch.op[0].phase >> 10) + uint32_t(opmod));
-    ch.feedback_in = int16_t(op1);
+    int32_t fb = 0;
+    if (ch.feedback_shift != 0) fb = (ch.feedback[0] + ch.feedback[1]) >> ch.feedback_shift;
+    const int32_t o1 = compute_volume(ch.op[0], (ch.op[0].phase >> 10) + uint32_t(fb));
+    ch.feedback_in = int16_t(o1);
 
     if (!ch.left && !ch.right) return;
 
-    uint32_t ops = ch.algorithm_ops;
-    int32_t opout[8];  // 14-bit values and sums of two: no overflow
-    opout[0] = 0;
-    opout[1] = op1;
-    opmod = opout[bits(ops, 0, 1)] >> 1;
-    opout[2] = compute_volume(ch.op[1], (ch.op[1].phase >> 10) + uint32_t(opmod));
-    opout[5] = opout[1] + opout[2];
-    opmod = opout[bits(ops, 1, 3)] >> 1;
-    opout[3] = compute_volume(ch.op[2], (ch.op[2].phase >> 10) + uint32_t(opmod));
-    opout[6] = opout[1] + opout[3];
-    opout[7] = opout[2] + opout[3];
-    opmod = opout[bits(ops, 4, 3)] >> 1;
-    int32_t result = compute_volume(ch.op[3], (ch.op[3].phase >> 10) + uint32_t(opmod)) >> 1;
-    if (bits(ops, 7, 1)) result += opout[1] >> 1;
-    if (bits(ops, 8, 1)) result += opout[2] >> 1;
-    if (bits(ops, 9, 1)) result += opout[3] >> 1;
+    // Operator n (1-3 here) with a modulating value.
+    auto op = [&ch](int n, int32_t mod) {
+        return compute_volume(ch.op[n], (ch.op[n].phase >> 10) + uint32_t(mod >> 1));
+    };
+    int32_t o2, o3, result;
+    switch (ch.algorithm) {
+    case 0:
+        o2 = op(1, o1);
+        o3 = op(2, o2);
+        result = op(3, o3) >> 1;
+        break;
+    case 1:
+        o2 = op(1, 0);
+        o3 = op(2, o1 + o2);
+        result = op(3, o3) >> 1;
+        break;
+    case 2:
+        o2 = op(1, 0);
+        o3 = op(2, o2);
+        result = op(3, o1 + o3) >> 1;
+        break;
+    case 3:
+        o2 = op(1, o1);
+        o3 = op(2, 0);
+        result = op(3, o2 + o3) >> 1;
+        break;
+    case 4:
+        o2 = op(1, o1);
+        o3 = op(2, 0);
+        result = (op(3, o3) >> 1) + (o2 >> 1);
+        break;
+    case 5:
+        o2 = op(1, o1);
+        o3 = op(2, o1);
+        result = (op(3, o1) >> 1) + (o2 >> 1) + (o3 >> 1);
+        break;
+    case 6:
+        o2 = op(1, o1);
+        o3 = op(2, 0);
+        result = (op(3, 0) >> 1) + (o2 >> 1) + (o3 >> 1);
+        break;
+    default:
+        o2 = op(1, 0);
+        o3 = op(2, 0);
+        result = (op(3, 0) >> 1) + (o1 >> 1) + (o2 >> 1) + (o3 >> 1);
+        break;
+    }
     result = std::clamp(result, -32768, 32767);
     if (ch.left) out[0] += result;
     if (ch.right) out[1] += result;
@@ -455,7 +477,7 @@ int32_t clock_lfo(fm_engine &fm, const fm_regs &regs) {
 // One FM clock; returns the envelope counter (x.2), whose whole steps also clock ADPCM-A.
 [[gnu::noinline]] void prepare_channel(const fm_regs &regs, fm_channel &ch) {
     uint32_t choffs = ch.choffs;
-    ch.algorithm_ops = algorithm_ops[regs.ch_algorithm(choffs)];
+    ch.algorithm = regs.ch_algorithm(choffs);
     uint32_t feedback = regs.ch_feedback(choffs);
     ch.feedback_shift = feedback == 0 ? 0 : 10 - feedback;
     // AM depth by sensitivity 0-3: the LFO's 6-bit value doubled, shifted by 7, 3, 1, 0.
@@ -475,8 +497,14 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
         for (int c = 0; c < fm_channels; c++) {
             if (!bits(chanmask, c, 1)) continue;
             prepare_channel(regs, fm.channel[c]);
+            fm_channel &ch = fm.channel[c];
             bool active = false;
-            for (fm_operator &op : fm.channel[c].op) active |= prepare_operator(regs, op);
+            ch.ssg_eg_any = false;
+            for (fm_operator &op : ch.op) {
+                active |= prepare_operator(regs, op);
+                ch.ssg_eg_any |= op.cache.ssg_eg_enable;
+            }
+            ch.dynamic_phase = ch.op[0].cache.dynamic_phase;
             if (active) fm.active_channels |= 1u << c;
         }
         fm.modified = 0;
@@ -492,15 +520,23 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
     // The heard attenuation moves only with the envelope, the AM level or a write,
     // except under an SSG-type envelope, which may change it on any clock.
     bool refresh = prepared || envelope_tick || fm.lfo_am != old_am;
+    bool pm_moved = lfo_raw_pm != fm.last_raw_pm;
+    fm.last_raw_pm = lfo_raw_pm;
     for (int c = 0; c < fm_channels; c++) {
         if (!bits(chanmask, c, 1)) continue;
         fm_channel &ch = fm.channel[c];
         ch.feedback[0] = ch.feedback[1];
         ch.feedback[1] = ch.feedback_in;
-        uint32_t am_offset = (fm.lfo_am << 1) >> ch.am_shift;
-        for (fm_operator &op : ch.op) {
-            clock_operator(regs, op, fm.env_counter, lfo_raw_pm);
-            if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
+        if (!refresh && !ch.ssg_eg_any && !(ch.dynamic_phase && pm_moved)) {
+            // Most clocks: no envelope step, no new AM or pitch level, nothing
+            // written; only the phases move.
+            for (fm_operator &op : ch.op) op.phase += op.cache.phase_step;
+        } else {
+            uint32_t am_offset = (fm.lfo_am << 1) >> ch.am_shift;
+            for (fm_operator &op : ch.op) {
+                clock_operator(regs, op, envelope_tick, fm.env_counter, lfo_raw_pm);
+                if (refresh || op.cache.ssg_eg_enable) refresh_attenuation(op, am_offset);
+            }
         }
         if (bits(fm.active_channels, c, 1)) output_channel(ch, sum);
     }
@@ -542,6 +578,7 @@ void fm_reset(fm_engine &fm) {
     fm.lfo_counter = 0;
     fm.lfo_am = 0;
     fm.modified = 1;
+    fm.last_raw_pm = 0;
     for (fm_channel &ch : fm.channel) {
         ch.feedback[0] = ch.feedback[1] = ch.feedback_in = 0;
         for (fm_operator &op : ch.op) {
@@ -710,7 +747,21 @@ struct adpcm_a_channel {
     uint32_t curaddress;
     int32_t accumulator;
     int32_t step_index;
+    // Volume from the channel and total levels, decoded at each write.
+    bool heard, left, right;
+    int32_t mul, shift;
 };
+
+// Channel level plus total level in 0.75 dB steps: a multiplier for the low three
+// bits, a shift for the rest; the sum 63 is silent.
+void adpcm_a_levels(adpcm_a_channel &ch, uint8_t creg, uint8_t total_level_reg) {
+    int vol = int((creg & 0x1f) ^ 0x1f) + int((total_level_reg & 0x3f) ^ 0x3f);
+    ch.heard = vol < 63;
+    ch.mul = 15 - (vol & 7);
+    ch.shift = 4 + 1 + (vol >> 3);
+    ch.left = creg & 0x80;
+    ch.right = creg & 0x40;
+}
 
 struct adpcm_a_engine {
     uint8_t regs[0x30];
@@ -722,13 +773,18 @@ struct adpcm_a_engine {
 
 void adpcm_a_reset(adpcm_a_engine &a) {
     std::memset(&a, 0, sizeof a);
-    for (int c = 0; c < 6; c++) a.regs[0x08 + c] = 0xdf;
+    for (int c = 0; c < 6; c++) {
+        a.regs[0x08 + c] = 0xdf;
+        adpcm_a_levels(a.channel[c], a.regs[0x08 + c], a.regs[0x01]);
+    }
     a.changed = true;
 }
 
 void adpcm_a_write(adpcm_a_engine &a, uint32_t regnum, uint8_t data) {
     a.regs[regnum] = data;
     a.changed = true;
+    if (regnum == 0x01 || (regnum >= 0x08 && regnum <= 0x0d))
+        for (int c = 0; c < 6; c++) adpcm_a_levels(a.channel[c], a.regs[0x08 + c], a.regs[0x01]);
     if (regnum != 0) return;
     for (int c = 0; c < 6; c++) {
         if (!bits(data, c, 1)) continue;
@@ -794,18 +850,12 @@ void adpcm_a_output(adpcm_a_engine &a, int32_t *out) {
     }
     a.changed = false;
     int32_t sum[2] = {0, 0};
-    uint32_t total_level = a.regs[0x01] & 0x3f;
-    for (int c = 0; c < 6; c++) {
-        const adpcm_a_channel &ch = a.channel[c];
-        uint8_t creg = a.regs[0x08 + c];
-        int vol = int((creg & 0x1f) ^ 0x1f) + int(total_level ^ 0x3f);
-        if (vol >= 63) continue;
-        // 0.75 dB steps: a multiplier for the low three bits, a shift for the rest.
-        int mul = 15 - (vol & 7);
-        int shift = 4 + 1 + (vol >> 3);
-        int16_t value = int16_t(((int16_t(uint16_t(ch.accumulator << 4)) * mul) >> shift) & ~3);
-        if (creg & 0x80) sum[0] += value;
-        if (creg & 0x40) sum[1] += value;
+    for (const adpcm_a_channel &ch : a.channel) {
+        if (!ch.heard || ch.accumulator == 0) continue;
+        // The 12-bit accumulator as 16 bits, scaled, low two bits dropped.
+        int16_t value = int16_t(((int16_t(uint16_t(ch.accumulator << 4)) * ch.mul) >> ch.shift) & ~3);
+        if (ch.left) sum[0] += value;
+        if (ch.right) sum[1] += value;
     }
     a.output[0] = sum[0];
     a.output[1] = sum[1];
