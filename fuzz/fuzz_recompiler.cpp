@@ -7,6 +7,11 @@
 // routine an entry point whenever an instruction was decoded there. Every routine must
 // render. With TESSMARK_RECOMPILER_OUT set the sources are also written to that folder,
 // so that a script can compile them (tools/fuzz.sh does, for a few inputs).
+//
+// A small image is repeated over the whole megabyte of the banked window, so a few KB
+// can give a program of some 100,000 instructions: about a second per input here, ten
+// under the sanitizers, which is why tools/fuzz.sh gives this target a longer timeout.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -69,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             uint32_t entry = r.entries[i];
             FUZZ_CHECK(i == 0 || entry > r.entries[i - 1]);
             FUZZ_CHECK((entry & 1) == 0 && entry <= 0xFFFFFF && code_region(entry) == region && region >= 0);
-            bool translated = false;
-            for (const instruction* in : r.code) translated |= in->address == entry;
-            FUZZ_CHECK(translated);
+            FUZZ_CHECK(std::any_of(r.code.begin(), r.code.end(),
+                                   [entry](const instruction* in) { return in->address == entry; }));
             FUZZ_CHECK(owner.emplace(entry, &r).second);  // no address in two routines
         }
     }

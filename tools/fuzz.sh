@@ -29,13 +29,17 @@ for target in "${targets[@]}"; do
   rm -rf "$work"
   mkdir -p "$work" "$findings"
   log=build-fuzz/fuzz-$target.log
+  # A run of one input longer than this is a finding; the recompiler may translate a
+  # whole megabyte of mirrored code for one input, which takes seconds under ASan.
+  timeout=10
+  [ "$target" = recompiler ] && timeout=60
   # The corpus copy grows during the run; the repository's seeds stay as they are.
   # -close_fd_mask=3 silences the messages of the code under test (bad input is the
   # point); libFuzzer and the sanitizers still report on their own descriptor.
   if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      "build-fuzz/fuzz/fuzz-$target" "$work" "fuzz/corpus/$target" \
-       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=8192 \
        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1; then
     result=ok
   else
