@@ -10,6 +10,9 @@ target_sources(tessmark_m68k PRIVATE
 #   keep their ordinary code too, so a link without it still works;
 # - no partial inlining, so that every handler keeps its own dispatch of the next
 #   instruction instead of sharing one outlined copy.
-set(TESSMARK_M68K_SPEED_OPTIONS -O3 -flto=auto -ffat-lto-objects -fno-partial-inlining -fno-tree-vectorize -fno-tree-slp-vectorize)
-target_compile_options(tessmark_m68k PRIVATE ${TESSMARK_M68K_SPEED_OPTIONS})
-target_link_options(tessmark_m68k INTERFACE -flto=auto)
+# These are g++ options; a clang build (the fuzz targets) builds the interpreter plainly.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TESSMARK_M68K_SPEED_OPTIONS -O3 -flto=auto -ffat-lto-objects -fno-partial-inlining -fno-tree-vectorize -fno-tree-slp-vectorize)
+  target_compile_options(tessmark_m68k PRIVATE ${TESSMARK_M68K_SPEED_OPTIONS})
+  target_link_options(tessmark_m68k INTERFACE -flto=auto)
+endif()
