@@ -1,11 +1,17 @@
 // Bad input beside the fuzz targets: an input script path that names a folder (which
-// opens like a file on Linux but cannot be read), and Z80 code of endless prefixes.
+// opens like a file on Linux but cannot be read), a named pipe in place of a ROM file,
+// and Z80 code of endless prefixes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
+#include "runtime/romload.h"
 #include "runtime/script.h"
 #include "sound/z80.h"
 
@@ -71,4 +77,19 @@ TEST(HardenZ80, LongPrefixChainCostsTheSameOverItsSteps) {
         EXPECT_EQ(state.cycles, uint64_t(4 * prefixes + 7 + 13));  // and the IM 1 entry
         EXPECT_EQ(state.r & 0x7F, (prefixes + 1 + 1) & 0x7F);
     }
+}
+
+// A named pipe in place of a ROM file: no writer will ever come, so the loader must not
+// wait for one. It fails like any file that opens but cannot be read, without a message.
+TEST(HardenRomLoad, NamedPipeFailsAtOnce) {
+    char folder[] = "/tmp/tessmark-harden-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pipe = std::string(folder) + "/417-s1.s1";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    uint64_t size = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_rom_file(folder, "417-s1.s1", &size), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::remove(pipe.c_str());
+    rmdir(folder);
 }

@@ -142,6 +142,8 @@ fresh_set; sized 233-v1.v1 0
 row "sample ROM empty" "(233-v1.v1 0 bytes)" "${t[@]}"
 fresh_set; rm set/417-v3.v3
 row "sample ROM missing" "(417-v3.v3 removed)" "${t[@]}"
+fresh_set; rm set/417-s1.s1; mkfifo set/417-s1.s1
+row "fix-layer ROM is a named pipe" "(417-s1.s1 a pipe without a writer)" "${t[@]}"
 fresh_set; cp --remove-destination "$roms/kr-a2.sp1" set/kr-a2.sp1; chmod 000 set/kr-a2.sp1
 row "system ROM unreadable" "(mode 000, run as nobody)" setpriv --reuid=65534 --regid=65534 --clear-groups "$tessmark" --rom-path set --headless --frames 30
 
