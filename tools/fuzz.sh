@@ -12,7 +12,8 @@ jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(options script misses romload rtc m68k z80 recompiler)
+  # The list of fuzz/targets.cmake, which the build reads too.
+  read -r -a targets < <(sed -n 's/^set(tessmark_fuzz_targets \(.*\))$/\1/p' fuzz/targets.cmake)
 fi
 
 # The fuzz programs need no recompiled game: an empty ROM folder gives an empty table.
