@@ -1,6 +1,12 @@
 // The 68000 interpreter: a 65,536-entry handler table built once from the decoder, with
 // one handler per instruction, operand size and addressing mode (templates), so that the
-// addressing is resolved when the table is built and not at every instruction.
+// addressing is resolved when the table is built and not at every instruction. Each
+// handler dispatches the next instruction itself (see `chained`). Flags are kept as
+// separate 0/1 words, Z as the last result (`not_z`), so that setting them is a few stores.
+//
+// Cycles: the base count of the opcode word (from the decoder) is charged before the
+// handler runs; handlers add the run-time parts (branches, DBcc, shift counts, MOVEM,
+// MULU/MULS, Scc, RESET) and exceptions replace the base count by the exception's total.
 #include <cstring>
 
 #include "platform/m68k/decoder.h"
@@ -48,7 +54,6 @@ M68K_INLINE uint32_t& D(unsigned n) { return st.r[n]; }
 M68K_INLINE uint32_t& A(unsigned n) { return st.r[8 + n]; }
 
 template <int S> constexpr uint32_t size_mask = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-template <int S> constexpr int size_bits = S * 8;
 
 // Set bits of a 32-bit value (no popcount instruction is assumed of the host).
 M68K_INLINE int bit_count(uint32_t v) {
