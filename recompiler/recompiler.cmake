@@ -7,7 +7,8 @@ add_library(recompiler_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rom_code.cpp
-  ${CMAKE_SOURCE_DIR}/runtime/romload.cpp)
+  ${CMAKE_SOURCE_DIR}/runtime/romload.cpp
+  ${CMAKE_SOURCE_DIR}/runtime/crc32.cpp)
 target_link_libraries(recompiler_core PUBLIC tessmark_m68k)
 
 add_executable(recompiler ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

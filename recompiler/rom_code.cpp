@@ -2,23 +2,13 @@
 
 #include <cstdlib>
 
+#include "runtime/crc32.h"
 #include "runtime/romload.h"
 
 namespace {
 
 constexpr uint32_t system_rom_bytes = 0x20000;
 constexpr uint32_t fixed_rom_bytes = 0x100000;
-
-// CRC-32 (IEEE, reflected, as zlib computes it): the runtime compares the fingerprint
-// with the same sum over the images it loaded.
-uint32_t image_crc(const std::vector<uint8_t>& image) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t byte : image) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
 
 }  // namespace
 
@@ -68,5 +58,6 @@ bool rom_code::read16(uint32_t address, uint16_t& word) const {
     return true;
 }
 
-uint32_t rom_code::program_crc() const { return image_crc(program_); }
-uint32_t rom_code::system_crc() const { return image_crc(system_); }
+// The same sums the start-up compares with the images it loaded.
+uint32_t rom_code::program_crc() const { return crc32_of(program_.data(), program_.size()); }
+uint32_t rom_code::system_crc() const { return crc32_of(system_.data(), system_.size()); }
