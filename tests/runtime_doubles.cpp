@@ -104,13 +104,7 @@ uint32_t sound_read_reply() {
     return doubles::sound_reply;
 }
 
-// Execution core: the clock jumps to each target. The built-in table is empty, and
-// the tests hand the driver tables of their own.
-const entry_point entry_table[1] = {{0, nullptr}};
-const entry_point* usable_entry_points(const uint8_t*, size_t, const uint8_t*, size_t* count) {
-    *count = 0;
-    return entry_table;
-}
+// Execution core: the clock jumps to each target.
 void install_entry_points(const entry_point*, uint64_t count, uint32_t interp_only) {
     note("install_entry_points " + std::to_string(count) + " " + std::to_string(interp_only));
 }
