@@ -44,11 +44,12 @@ uint64_t pack_time(int year, int month, int day, int weekday, int hour, int minu
            uint64_t(weekday & 0xF) << 32 | uint64_t(month & 0xF) << 36 | bcd(year % 100) << 40;
 }
 
-// 0 = Sunday.
+// 0 = Sunday. In 64 bits: OV_RTC may give any int as the year, and the sum of its
+// parts must not overflow.
 int day_of_week(int year, int month, int day) {
     static const int month_offset[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int y = month < 3 ? year - 1 : year;
-    return (y + y / 4 - y / 100 + y / 400 + month_offset[month - 1] + day) % 7;
+    int64_t y = month < 3 ? int64_t(year) - 1 : year;
+    return int((y + y / 4 - y / 100 + y / 400 + month_offset[month - 1] + day) % 7);
 }
 
 void set_pulse_for_mode(uint8_t mode) {

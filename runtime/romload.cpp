@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const rom_layout game_layout = {
     "kzdr1",
@@ -45,12 +47,17 @@ bool long_enough(const char* name, uint64_t size, uint64_t needed, const char* w
 uint8_t* load_rom_file(const char* directory, const char* name, uint64_t* size) {
     char path[max_path];
     std::snprintf(path, sizeof path, "%s/%s", directory, name);
-    std::FILE* file = std::fopen(path, "rb");
+    // Opened without blocking: a named pipe without a writer would otherwise wait for
+    // ever in the open. Reads of a regular file do not block either way.
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
     if (!file) {
+        if (descriptor >= 0) close(descriptor);
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return nullptr;
     }
-    // A folder or a device opens too but has no size to read: it fails like a short read.
+    // A folder, a pipe or a device opens too but has no size to read: it fails like a
+    // short read.
     struct stat info;
     long length = -1;
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&

@@ -95,6 +95,12 @@ int read_input_script(const char* path) {
         }
         append_event(event);
     }
+    // A folder opens like a file but cannot be read: it is no script.
+    if (std::ferror(file)) {
+        std::fprintf(stderr, "error: cannot open %s\n", path);
+        std::fclose(file);
+        return 1;
+    }
     std::fclose(file);
     return 0;
 }

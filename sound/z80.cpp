@@ -1050,10 +1050,17 @@ inline bool run_index_form(z80_state& s, uint8_t opcode, uint16_t& xy) {
 #undef Z80_INDEX_CASE
 }
 
+// Prefixes one step follows. Memory full of DD and FD bytes would otherwise keep a
+// step running for ever; past this many the step ends before the next prefix, which the
+// next step takes up, and no interrupt is accepted in between.
+constexpr int max_prefix_chain = 16;
+bool prefix_chain_cut;  // set by a step that ended inside a chain of prefixes
+
 // The DD or FD group with `xy` = IX or IY. A byte without an index form runs unprefixed
 // after the prefix, which then acts as a 4-T-state no-op: R is lowered by 1 once that
 // instruction is done, so the pair adds 2 to R in all. Chains of further DD and FD bytes
-// are followed in a loop rather than by recursion, with the same costs and R counts.
+// are followed in a loop rather than by recursion, with the same costs and R counts; a
+// chain cut at max_prefix_chain gives the same totals over the steps that run it.
 void z80_execute_index(z80_state& s, uint8_t opcode, uint16_t& xy) {
     s.cycles += index_cycles[opcode];
     inc_r(s);
@@ -1061,6 +1068,14 @@ void z80_execute_index(z80_state& s, uint8_t opcode, uint16_t& xy) {
 
     int redundant_prefixes = 1;
     while (opcode == 0xDD || opcode == 0xFD) {
+        if (redundant_prefixes == max_prefix_chain) {
+            // The prefixes before this one are done (4 T-states and 1 on R each); this
+            // one is fetched again by the next step.
+            --s.pc;
+            for (int i = 0; i < redundant_prefixes; ++i) dec_r(s);
+            prefix_chain_cut = true;
+            return;
+        }
         // The unprefixed execution of a prefix byte: table cost 0, R + 1, then its group.
         uint16_t& next_xy = opcode == 0xDD ? s.ix : s.iy;
         inc_r(s);
@@ -1103,6 +1118,7 @@ constexpr uint16_t nmi_address = 0x0066;
 constexpr uint16_t im1_address = 0x0038;
 
 void z80_step(z80_state& s) {
+    prefix_chain_cut = false;
     if (s.int_state.halted) {
         // HALT repeats a NOP without fetching; PC stays past the HALT.
         s.cycles += main_cycles[0x00];
@@ -1119,6 +1135,8 @@ void z80_step(z80_state& s) {
         }
         return;
     }
+    // The Z80 accepts no interrupt right after a prefix.
+    if (prefix_chain_cut) return;
 
     if (s.int_state.nmi_pending) {
         s.int_state.iff1 = 0;

@@ -6,4 +6,6 @@ target_sources(tessmark_m68k PRIVATE
 
 # Built for speed with the options the top-level CMakeLists.txt explains.
 target_compile_options(tessmark_m68k PRIVATE ${TESSMARK_M68K_SPEED_OPTIONS})
-target_link_options(tessmark_m68k INTERFACE -flto=auto)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_link_options(tessmark_m68k INTERFACE -flto=auto)
+endif()
