@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -32,9 +33,22 @@ struct host_state {
 
 host_state host;
 
+// The output argument for a record path. The path goes to the encoder as one argument
+// (no shell), but the encoder reads a leading "-" as an option and "name:" as a protocol
+// (a network address, say): such a path is handed over as a plain file, "./-x.mp4" or
+// "file:rtp:x.mp4", so that it always names the local file the user gave.
+std::string encoder_output(const char* record_path) {
+  std::string path = record_path;
+  if (!path.empty() && path[0] == '-') return "./" + path;
+  size_t colon = path.find(':');
+  if (colon != std::string::npos && path.find('/') > colon) return "file:" + path;
+  return path;
+}
+
 // Starts the encoder with its standard input on a new pipe. Every argument is passed
 // as it stands (no shell), the output path last.
 int start_encoder(const char* record_path) {
+  const std::string output = encoder_output(record_path);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
 
@@ -51,7 +65,7 @@ int start_encoder(const char* record_path) {
                         "-s", size, "-r", "59.185606",
                         "-i", "-", "-vf", scale,
                         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
-                        record_path, nullptr};
+                        output.c_str(), nullptr};
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, const_cast<char* const*>(argv),
                         environ);

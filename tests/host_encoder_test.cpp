@@ -74,6 +74,30 @@ TEST_F(EncoderPipe, ArgumentsAndFramesArriveUnchanged) {
     EXPECT_EQ(0, std::memcmp(bytes.data() + i * 286720, frames[i].data(), 286720)) << "frame " << i;
 }
 
+// A path that the encoder would read as an option or as a protocol still names a file.
+TEST_F(EncoderPipe, OptionAndProtocolLookalikesStayFileNames) {
+  fake_encoder("cd \"$(dirname \"$0\")\"\nfor a in \"$@\"; do last=\"$a\"; done\n"
+               "printf '%s\\n' \"$last\" > last.txt\ncat > /dev/null");
+  const struct {
+    const char* path;
+    const char* argument;
+  } rows[] = {
+      {"-report.mp4", "./-report.mp4"},
+      {"rtp:127.0.0.1:5004", "file:rtp:127.0.0.1:5004"},
+      {"/tmp/a:b.mp4", "/tmp/a:b.mp4"},
+      {"plain.mp4", "plain.mp4"},
+  };
+  for (const auto& row : rows) {
+    host_startup();
+    ASSERT_EQ(host_open("Title", 3, 0, 1, row.path), 0);
+    host_close();
+    std::ifstream last(dir_ + "/last.txt");
+    std::string argument;
+    std::getline(last, argument);
+    EXPECT_EQ(argument, row.argument) << row.path;
+  }
+}
+
 // Headless with a recording and a WAV file: no window, every frame returns 1, and the
 // samples still reach the file.
 TEST_F(EncoderPipe, HeadlessRunStillRecordsFramesAndSamples) {
