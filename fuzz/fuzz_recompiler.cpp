@@ -23,24 +23,6 @@
 #include "recompiler/program.h"
 #include "recompiler/rom_code.h"
 
-namespace {
-
-// The target is known when the routine is made: branches, and jumps and calls to an
-// absolute or PC-relative address.
-bool has_constant_target(const instruction& in) {
-    switch (in.kind) {
-    case op::bra: case op::bsr: case op::bcc: case op::dbcc:
-        return true;
-    case op::jmp: case op::jsr:
-        return in.src.mode == ea_mode::absw || in.src.mode == ea_mode::absl ||
-               in.src.mode == ea_mode::pcdisp;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_reader reader{data, size};
     uint8_t control = reader.byte();

@@ -27,6 +27,18 @@ int code_region(uint32_t address) {
     return -1;
 }
 
+bool has_constant_target(const instruction& in) {
+    switch (in.kind) {
+    case op::bra: case op::bsr: case op::bcc: case op::dbcc:
+        return true;
+    case op::jmp: case op::jsr:
+        return in.src.mode == ea_mode::absw || in.src.mode == ea_mode::absl ||
+               in.src.mode == ea_mode::pcdisp;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 bool ends_flow(op kind) {
@@ -40,17 +52,6 @@ bool ends_flow(op kind) {
     }
 }
 
-bool has_constant_target(const instruction& in) {
-    switch (in.kind) {
-    case op::bra: case op::bsr: case op::bcc: case op::dbcc:
-        return true;
-    case op::jmp: case op::jsr:
-        return in.src.mode == ea_mode::absw || in.src.mode == ea_mode::absl ||
-               in.src.mode == ea_mode::pcdisp;
-    default:
-        return false;
-    }
-}
 
 // Native flow: targets reached without returning to the dispatcher.
 bool is_local_transfer(const instruction& in) {

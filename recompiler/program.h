@@ -13,6 +13,9 @@
 
 // The three regions that hold 68000 code with routines.
 int code_region(uint32_t address);  // 0 program ROM, 1 banked window, 2 system ROM, -1 none
+// True when the target of a transfer is known when the routine is made: branches, and
+// jumps and calls to an absolute or PC-relative address.
+bool has_constant_target(const instruction& in);
 
 struct program {
     std::map<uint32_t, instruction> code;  // every instruction decoded, by address
