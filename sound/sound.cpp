@@ -270,6 +270,19 @@ void sound_catch_up() {
     const int64_t target = cycle_count / 3;
     while (sound_clock < target) {
         sound_cpu.int_state.irq_pending = (ym_shadow.timer_status & 3) != 0;
+        if (z80_halted_idle(sound_cpu)) {
+            // Waiting in HALT, nothing changes but the clock and the refresh register
+            // until the target or a chip timer's deadline: take those steps at once.
+            int64_t stop = target;
+            if (ym_shadow.timer_a_deadline < stop) stop = ym_shadow.timer_a_deadline;
+            if (ym_shadow.timer_b_deadline < stop) stop = ym_shadow.timer_b_deadline;
+            constexpr int64_t halt_step = 4;
+            int64_t steps = stop > sound_clock ? (stop - sound_clock + halt_step - 1) / halt_step : 1;
+            z80_idle_steps(sound_cpu, uint64_t(steps));
+            sound_clock += steps * halt_step;
+            ym_update_timers();
+            continue;
+        }
         uint64_t cycles_before = sound_cpu.cycles;
         uint16_t pc_before = sound_cpu.pc;
         z80_step(sound_cpu);

@@ -1109,6 +1109,16 @@ void z80_reset(z80_state& state) {
 
 void z80_nmi(z80_state& state) { state.int_state.nmi_pending = 1; }
 
+bool z80_halted_idle(const z80_state& s) {
+    return s.int_state.halted && s.ei_delay == 0 && !s.int_state.nmi_pending &&
+           !(s.int_state.iff1 && s.int_state.irq_pending);
+}
+
+void z80_idle_steps(z80_state& s, uint64_t n) {
+    s.cycles += n * main_cycles[0x00];
+    s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r + n) & 0x7F));
+}
+
 // Interrupt acceptance costs, by kind.
 constexpr int nmi_cycles = 11;
 constexpr int im0_cycles = 11;

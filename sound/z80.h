@@ -57,6 +57,11 @@ void z80_reset(z80_state& state);
 void z80_step(z80_state& state);
 // Requests a non-maskable interrupt.
 void z80_nmi(z80_state& state);
+// While the CPU waits in HALT with no interrupt it would take (z80_halted_idle true),
+// each z80_step only counts 4 T-states and one refresh; z80_idle_steps makes n such
+// steps at once, exactly as n calls of z80_step would.
+bool z80_halted_idle(const z80_state& state);
+void z80_idle_steps(z80_state& state, uint64_t n);
 
 // The main flags as the packed F byte, and back.
 uint8_t z80_get_f(const z80_state& state);

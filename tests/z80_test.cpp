@@ -197,6 +197,26 @@ TEST_F(Z80, HaltRepeatsNopWithoutReadingThenInterruptReturnsPastIt) {
     EXPECT_EQ(writes(), (std::vector<bus_event>{{'w', 0x7FFE, 0x01}, {'w', 0x7FFF, 0x10}}));
 }
 
+// Idle steps in HALT taken at once equal the same number of single steps.
+TEST_F(Z80, IdleHaltStepsEqualSingleSteps) {
+    load(0x1000, {0x76});
+    step();
+    s.r = 0xF0;
+    ASSERT_TRUE(z80_halted_idle(s));
+    z80_state batched = s;
+    for (int i = 0; i < 300; ++i) step();
+    z80_idle_steps(batched, 300);
+    EXPECT_EQ(batched.cycles, s.cycles);
+    EXPECT_EQ(batched.r, s.r);
+    EXPECT_EQ(batched.pc, s.pc);
+    s.int_state.iff1 = 1;
+    s.int_state.irq_pending = 1;
+    EXPECT_FALSE(z80_halted_idle(s));  // an interrupt it would take ends the wait
+    s.int_state.iff1 = 0;
+    s.int_state.nmi_pending = 1;
+    EXPECT_FALSE(z80_halted_idle(s));
+}
+
 TEST_F(Z80, RefreshRegisterKeepsBit7) {
     load(0x1000, {0x00, 0x00});
     s.r = 0xFF;
