@@ -3,6 +3,10 @@
 // DIVS per cell) to its return, first through the recompiled routines and then in the
 // interpreter, and prints both rates and their ratio.
 //
+// The two sides take turns over five rounds, each from the same memory, and each keeps
+// its fastest round: the machines this runs on change speed from one second to the
+// next, and alternating rounds give both sides the same chances.
+//
 //   recompiler-bench ROM_DIR [ENTRY [ARGUMENT [CALLS]]]
 //
 // Memory is flat and fully mapped through page_map, as ROM and work RAM are in the
@@ -137,13 +141,17 @@ run_result run_native(uint32_t entry, uint32_t argument, int calls) {
     return {seconds, native + interpreted, native};
 }
 
-// The same calls in the interpreter alone, in slices as the interpreter-only mode runs.
+// The same calls in the interpreter alone, in slices as the interpreter-only mode runs
+// them: each ends at the same line deadlines as the native blocks.
 double run_interpreted(uint32_t entry, uint32_t argument, int calls) {
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < calls; ++k) {
         prepare_call(entry, argument + uint32_t(k));
         to_interpreter();
-        while (!m68k_is_stopped()) m68k_interp_run(100000);  // the return address holds a STOP
+        while (!m68k_is_stopped()) {  // the return address holds a STOP
+            const int64_t deadline = (cycle_count / cycles_per_line + 1) * cycles_per_line;
+            cycle_count += m68k_interp_run(int(deadline - cycle_count));
+        }
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -183,10 +191,18 @@ int main(int argc, char** argv) {
     m68k_interp_init();
     m68k_interp_select_cpu(m68k_cpu_68000);
 
+    constexpr int rounds = 5;
     const std::vector<uint8_t> pristine = memory;
-    const run_result native = run_native(entry, argument, calls);
-    memory = pristine;
-    const double interpreted = run_interpreted(entry, argument, calls);
+    run_result native{};
+    double interpreted = 0;
+    for (int round = 0; round < rounds; ++round) {
+        memory = pristine;
+        const run_result n = run_native(entry, argument, calls);
+        if (round == 0 || n.seconds < native.seconds) native = n;
+        memory = pristine;
+        const double i = run_interpreted(entry, argument, calls);
+        if (round == 0 || i < interpreted) interpreted = i;
+    }
     const double instructions = double(native.instructions);
     std::printf("native:      %d calls of $%06X, %llu instructions (%.1f%% in routines) in %.3f s, "
                 "%.1f million a second\n",
@@ -195,6 +211,7 @@ int main(int argc, char** argv) {
                 instructions / native.seconds / 1e6);
     std::printf("interpreted: the same calls in %.3f s, %.1f million a second\n", interpreted,
                 instructions / interpreted / 1e6);
-    std::printf("native is %.1f times as fast as the interpreter\n", interpreted / native.seconds);
+    std::printf("native is %.1f times as fast as the interpreter (the fastest of %d rounds each)\n",
+                interpreted / native.seconds, rounds);
     return 0;
 }

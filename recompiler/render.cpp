@@ -1343,7 +1343,10 @@ std::string render_unit_prologue() {
 namespace {
 
 // The unit's own support functions. Every memory access reads its page_map slot at
-// the moment it is made; a null slot goes to the bus.
+// the moment it is made; a null slot goes to the bus. Words are stored as uint16_t
+// rather than as two bytes: a byte store may alias any global, so the compiler would
+// have to reload the cpu record and the clocks after it, while a uint16_t store cannot
+// touch them. A long within one page takes one slot read for both of its words.
 
 inline uint32_t mem_read8(uint32_t address) {
     address &= 0xFFFFFF;
@@ -1361,6 +1364,12 @@ inline uint32_t mem_read16(uint32_t address) {
 }
 
 inline uint32_t mem_read32(uint32_t address) {
+    const uint32_t start = address & 0xFFFFFE;
+    const uint8_t* page = page_map[page_map_read + (start >> 16)];
+    const uint32_t offset = start & 0xFFFF;
+    if (page && offset <= 0xFFFC)
+        return uint32_t(page[offset]) << 24 | uint32_t(page[offset + 1]) << 16 |
+               uint32_t(page[offset + 2]) << 8 | page[offset + 3];
     const uint32_t high = mem_read16(address);
     return high << 16 | mem_read16(address + 2);
 }
@@ -1383,11 +1392,18 @@ inline void mem_write16(uint32_t address, uint32_t value) {
         return;
     }
     const uint32_t offset = address & 0xFFFF;
-    page[offset] = uint8_t(value >> 8);
-    page[offset + 1] = uint8_t(value);
+    *reinterpret_cast<uint16_t*>(page + offset) = __builtin_bswap16(uint16_t(value));
 }
 
 inline void mem_write32(uint32_t address, uint32_t value) {
+    const uint32_t start = address & 0xFFFFFE;
+    uint8_t* page = page_map[start >> 16];
+    const uint32_t offset = start & 0xFFFF;
+    if (page && offset <= 0xFFFC) {
+        *reinterpret_cast<uint16_t*>(page + offset) = __builtin_bswap16(uint16_t(value >> 16));
+        *reinterpret_cast<uint16_t*>(page + offset + 2) = __builtin_bswap16(uint16_t(value));
+        return;
+    }
     mem_write16(address, value >> 16);
     mem_write16(address + 2, value & 0xFFFF);
 }
