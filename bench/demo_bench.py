@@ -5,7 +5,9 @@ recompiled routines and under --interp, their ratio, the native share of the
 
 Each mode runs twice: with --frames 0 (start-up and shutdown alone) and with
 the frame count; the frame rate is the difference, so loading and decoding the
-ROM set do not count. Sound and video run as in any headless run.
+ROM set do not count. Sound and video run as in any headless run. The two modes
+take turns over three rounds and each keeps its fastest: the machines this runs
+on change speed from one second to the next.
 
 usage: demo_bench.py --tessmark PATH --roms DIR --input SCRIPT [--frames N]
 """
@@ -40,13 +42,17 @@ def main():
 
     base = [args.tessmark, "--rom-path", args.roms, "--headless", "--input", args.input]
     rows = {}
-    for mode, extra in (("native", []), ("interp", ["--interp"])):
-        idle, _, _ = run(base + extra + ["--frames", "0"])
-        seconds, rss, err = run(base + extra + ["--frames", str(args.frames)])
-        share = re.search(r"\((\d+\.\d\d)% native\)", err)
-        rows[mode] = (args.frames / max(seconds - idle, 1e-9), seconds, rss, share.group(1) if share else "?")
+    for _ in range(3):
+        for mode, extra in (("native", []), ("interp", ["--interp"])):
+            idle, _, _ = run(base + extra + ["--frames", "0"])
+            seconds, rss, err = run(base + extra + ["--frames", str(args.frames)])
+            share = re.search(r"\((\d+\.\d\d)% native\)", err)
+            row = (args.frames / max(seconds - idle, 1e-9), seconds, rss, share.group(1) if share else "?")
+            if mode not in rows or row[0] > rows[mode][0]:
+                rows[mode] = row
 
-    print("demo bench: %d frames headless with %s" % (args.frames, os.path.basename(args.input)))
+    print("demo bench: %d frames headless with %s, the fastest of 3 rounds"
+          % (args.frames, os.path.basename(args.input)))
     print("%-8s %12s %10s %14s %14s" % ("mode", "frames/s", "run s", "peak RSS MiB", "native share"))
     for mode, (fps, seconds, rss, share) in rows.items():
         print("%-8s %12.1f %10.2f %14.1f %13s%%" % (mode, fps, seconds, rss / 1024, share))

@@ -206,6 +206,32 @@ TEST_F(VideoRender, ChainedSpritesFollowTheirPredecessor) {
     }
 }
 
+// Games rewrite the Y words between lines (raster effects); each line sees the words
+// as they are when it is drawn.
+TEST_F(VideoRender, YWordsRewrittenBetweenLinesTakeEffectOnTheNextLine) {
+    place_sprite(10, 16, 1, 100);
+    set_all_tiles(10, ramp_tile, 1);
+    chain_sprite(11);
+    vram[0x8400 + 11] = 5 << 7;
+    set_all_tiles(11, ramp_tile, 2);
+    const std::string both = "..123456789abcdef.HIJKLMNOPQRSTUV.";
+    render(15);
+    EXPECT_EQ(text(99, 34), both);
+
+    vram[0x8200 + 10] &= ~0x3F;  // size 0: the head and its chain are off
+    render(15);
+    EXPECT_EQ(text(99, 34), std::string(34, '.'));
+
+    vram[0x8200 + 10] |= 1;
+    render(15);
+    EXPECT_EQ(text(99, 34), both);
+
+    vram[0x8200 + 11] &= ~0x40;  // unchained: its own Y (every line, size 63) and X
+    render(15);
+    EXPECT_EQ(text(99, 34), "..123456789abcdef" + std::string(17, '.'));
+    EXPECT_EQ(text(4, 18), "..HIJKLMNOPQRSTUV.");
+}
+
 TEST_F(VideoRender, SpriteOrderStopsAtThe97thVisibleSprite) {
     // Sprite s draws one pixel (column 8 at h 0) at X 3s while it is drawn at all.
     for (int s = 0; s < 100; ++s) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "video/palette.h"
 #include "video/video.h"
@@ -167,6 +168,42 @@ struct sprite_row {
     int flip;               // 15 for a horizontal flip, else 0
 };
 
+// The sprites as chains: a sprite with its chain bit clear and a size starts one, and
+// the chained sprites after it continue it. Sprites chained to nothing (to an off
+// sprite, or at the start) never show and are left out.
+struct sprite_chain {
+    int first, end;  // sprites first to end - 1
+    int top, size;   // chip line 1-512 (512 acts as line 0), 1-63 tiles
+};
+
+// The chains depend only on the Y words, which games rewrite once a frame at most: they
+// are rebuilt when the Y words differ from the copy they were built from, and a line
+// then visits the chains instead of all 381 Y words.
+struct sprite_chains {
+    uint16_t y_copy[sprite_count];
+    sprite_chain chain[sprite_count];
+    int count = -1;  // -1 until first built
+
+    void refresh() {
+        const uint16_t* y = vram + y_words;
+        if (count >= 0 && std::memcmp(y_copy, y, sizeof y_copy) == 0) return;
+        std::memcpy(y_copy, y, sizeof y_copy);
+        count = 0;
+        bool open = false;
+        for (int s = 0; s < sprite_count; ++s) {
+            if (y[s] & chain_bit) {
+                if (open) chain[count - 1].end = s + 1;
+                continue;
+            }
+            const int size = y[s] & 0x3F;  // 0: the sprite is off
+            open = size != 0;
+            if (open) chain[count++] = {s, s + 1, 512 - (y[s] >> 7), size};
+        }
+    }
+};
+
+sprite_chains chains;
+
 // Collects the rows that sprites draw on chip line m, in sprite order, and returns their
 // count. Each tile row is prefetched as it is found: the tiles are large and read in no
 // useful order, so the loads overlap here instead of stalling the drawing one by one.
@@ -180,52 +217,45 @@ struct sprite_row {
 //   bit 1      vertical flip
 //   bit 0      horizontal flip
 int find_sprite_rows(int m, sprite_row* rows) {
-    // Carried from sprite to sprite so that a chained sprite continues its predecessor.
     // A chain shares its first sprite's top, size and zoom, so it is either on the line
     // as a whole or not at all; the X and shrink words of a chain that is not on the line
-    // are never needed and never read.
-    bool chain_on_line = false;
-    int top = 0, size = 0, v = 0, x = 0, previous_h = 0;
+    // are never needed and never read. A chained sprite starts where its predecessor
+    // ends.
+    chains.refresh();
     int visible = 0, count = 0;
     const uint32_t anim = video_regs.anim_counter;
-    for (int s = 0; s < sprite_count; ++s) {
-        uint16_t y_word = vram[y_words + s];
-        uint16_t shrink;
-        if (y_word & chain_bit) {
-            if (!chain_on_line) continue;
-            shrink = vram[shrink_words + s];
-            x = (x + previous_h + 1) & 0x1FF;
-        } else {
-            top = 512 - (y_word >> 7);  // 1-512; 512 acts as line 0
-            size = y_word & 0x3F;       // 0: the sprite is off
-            chain_on_line = size != 0 && sprite_on_line(top, size, m);
-            if (!chain_on_line) continue;
-            shrink = vram[shrink_words + s];
-            v = shrink & 0xFF;
-            x = vram[x_words + s] >> 7;
+    for (int c = 0; c < chains.count; ++c) {
+        const sprite_chain& chain = chains.chain[c];
+        const int top = chain.top, size = chain.size;
+        if (!sprite_on_line(top, size, m)) continue;
+        const int v = vram[shrink_words + chain.first] & 0xFF;
+        int x = 0, previous_h = 0;
+        for (int s = chain.first; s < chain.end; ++s) {
+            const uint16_t shrink = vram[shrink_words + s];
+            x = s == chain.first ? vram[x_words + s] >> 7 : (x + previous_h + 1) & 0x1FF;
+            int h = (shrink >> 8) & 0xF;
+            previous_h = h;
+
+            // The chip fetches 96 sprites a line; off-screen ones take their place too.
+            if (++visible > sprites_per_line) return count;
+            if (x >= screen_width && x <= 496) continue;
+
+            int tile, tile_row;
+            zoom_tile_row((m - top) & 0x1FF, size, v, tile, tile_row);
+            const uint16_t* map = vram + s * 64 + tile * 2;
+            uint32_t attributes = map[1];
+            uint32_t n = map[0] | (attributes & 0xF0) << 12;
+            uint32_t animated = anim_bits[(attributes >> 2) & 3];
+            n = ((n & ~animated) | (anim & animated)) & sprite_mask;
+            tile_row ^= -int((attributes >> 1) & 1) & 15;  // vertical flip: row 15 - R
+            sprite_row& row = rows[count++];
+            row.source = sprite_tiles + size_t(n) * 256 + tile_row * 16;
+            _mm_prefetch(reinterpret_cast<const char*>(row.source), _MM_HINT_T0);
+            row.base = uint16_t((attributes >> 8) * 16);
+            row.x = x;
+            row.h = h;
+            row.flip = -int(attributes & 1) & 15;
         }
-        int h = (shrink >> 8) & 0xF;
-        previous_h = h;
-
-        // The chip fetches 96 sprites a line; off-screen ones take their place too.
-        if (++visible > sprites_per_line) break;
-        if (x >= screen_width && x <= 496) continue;
-
-        int tile, tile_row;
-        zoom_tile_row((m - top) & 0x1FF, size, v, tile, tile_row);
-        const uint16_t* map = vram + s * 64 + tile * 2;
-        uint32_t attributes = map[1];
-        uint32_t n = map[0] | (attributes & 0xF0) << 12;
-        uint32_t animated = anim_bits[(attributes >> 2) & 3];
-        n = ((n & ~animated) | (anim & animated)) & sprite_mask;
-        tile_row ^= -int((attributes >> 1) & 1) & 15;  // vertical flip: row 15 - R
-        sprite_row& row = rows[count++];
-        row.source = sprite_tiles + size_t(n) * 256 + tile_row * 16;
-        _mm_prefetch(reinterpret_cast<const char*>(row.source), _MM_HINT_T0);
-        row.base = uint16_t((attributes >> 8) * 16);
-        row.x = x;
-        row.h = h;
-        row.flip = -int(attributes & 1) & 15;
     }
     return count;
 }
