@@ -83,7 +83,9 @@ void BM_InterpreterMix(benchmark::State& state) {
         benchmark::Counter(double(instructions) / 1e6, benchmark::Counter::kIsRate);
     state.counters["instr/pass"] = double(pass_instructions);
 }
-BENCHMARK(BM_InterpreterMix)->Unit(benchmark::kMicrosecond);
+// Five repetitions with their mean, median and spread: the machines this runs on change
+// speed from one second to the next.
+BENCHMARK(BM_InterpreterMix)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 }  // namespace
 

@@ -9,9 +9,10 @@
 //
 //   recompiler-bench ROM_DIR [ENTRY [ARGUMENT [CALLS]]]
 //
-// Memory is flat and fully mapped through page_map, as ROM and work RAM are in the
-// machine; the native side runs blocks the way the dispatcher does, with a deadline at
-// every line (768 cycles), and hands PCs without a routine to the interpreter.
+// Memory is flat and fully mapped through the runtime's page_map, as ROM and work RAM are
+// in the machine, and both sides reach it through the runtime's own memory functions, as
+// they do in tessmark. The native side runs blocks the way the dispatcher does, with a
+// deadline at every line (768 cycles), and hands PCs without a routine to the interpreter.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +24,8 @@
 #include "recompiled/entry_table.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
+#include "runtime/interp.h"
 #include "runtime/romload.h"
-
-uint8_t* page_map[512];
-uint8_t* saved_page_map[512];
-uint32_t rom_bank_offset;
 
 namespace {
 
@@ -36,10 +34,6 @@ constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t return_address = 0x10FF00;  // holds a STOP, where the call ends
 constexpr int64_t cycles_per_line = 768;
 
-uint32_t word_at(uint32_t a) {
-    a &= 0xFFFFFE;
-    return uint32_t(memory[a]) << 8 | memory[a + 1];
-}
 void put_word(uint32_t a, uint32_t v) {
     a &= 0xFFFFFE;
     memory[a] = uint8_t(v >> 8);
@@ -55,32 +49,6 @@ recompiled_routine lookup(uint32_t pc) {
 
 }  // namespace
 
-uint32_t bus_read8(uint32_t a) { return memory[a & 0xFFFFFF]; }
-uint32_t bus_read16(uint32_t a) { return word_at(a); }
-void bus_write8(uint32_t a, uint32_t v) { memory[a & 0xFFFFFF] = uint8_t(v); }
-void bus_write16(uint32_t a, uint32_t v) { put_word(a, v); }
-[[noreturn]] void bad_entry(uint32_t pc) {
-    std::fprintf(stderr, "fatal: recompiled routine entered at $%06X, which it does not contain\n", pc);
-    std::abort();
-}
-
-uint32_t interp_read8(uint32_t a) { return memory[a & 0xFFFFFF]; }
-uint32_t interp_read16(uint32_t a) { return word_at(a); }
-uint32_t interp_read32(uint32_t a) { return word_at(a) << 16 | word_at(a + 2); }
-void interp_write8(uint32_t a, uint32_t v) { memory[a & 0xFFFFFF] = uint8_t(v); }
-void interp_write16(uint32_t a, uint32_t v) { put_word(a, v); }
-void interp_write32(uint32_t a, uint32_t v) {
-    put_word(a, v >> 16);
-    put_word(a + 2, v);
-}
-uint32_t interp_fetch16(uint32_t a) { return word_at(a); }
-uint32_t interp_fetch32(uint32_t a) { return interp_read32(a); }
-uint32_t interp_read_pc8(uint32_t a) { return interp_read8(a); }
-uint32_t interp_read_pc16(uint32_t a) { return word_at(a); }
-uint32_t interp_read_pc32(uint32_t a) { return interp_read32(a); }
-uint32_t interp_read_dasm16(uint32_t a) { return word_at(a); }
-uint32_t interp_read_dasm32(uint32_t a) { return interp_read32(a); }
-
 namespace {
 
 // Sets up a C call: the argument and the return address on the stack.
@@ -94,22 +62,6 @@ void prepare_call(uint32_t entry, uint32_t argument) {
     put_word(stack_top - 4, argument >> 16);
     put_word(stack_top - 2, argument & 0xFFFF);
     cpu.pc = entry;
-}
-
-void to_interpreter() {
-    m68k_interp_write_reg(m68k_reg_sr, pack_sr());
-    m68k_interp_write_reg(m68k_reg_usp, cpu.other_sp);
-    for (int i = 0; i < 8; ++i) m68k_interp_write_reg(m68k_reg_d0 + i, cpu.d[i]);
-    for (int i = 0; i < 8; ++i) m68k_interp_write_reg(m68k_reg_a0 + i, cpu.a[i]);
-    m68k_interp_write_reg(m68k_reg_pc, cpu.pc);
-    m68k_clear_stopped();
-}
-
-void from_interpreter() {
-    for (int i = 0; i < 8; ++i) cpu.d[i] = m68k_interp_read_reg(nullptr, m68k_reg_d0 + i);
-    for (int i = 0; i < 8; ++i) cpu.a[i] = m68k_interp_read_reg(nullptr, m68k_reg_a0 + i);
-    set_sr(uint16_t(m68k_interp_read_reg(nullptr, m68k_reg_sr)));
-    cpu.pc = m68k_interp_read_reg(nullptr, m68k_reg_pc);
 }
 
 struct run_result {
@@ -129,10 +81,10 @@ run_result run_native(uint32_t entry, uint32_t argument, int calls) {
             if (recompiled_routine routine = lookup(cpu.pc)) {
                 routine();
             } else {
-                to_interpreter();
+                sync_to_interp();
                 cycle_count += m68k_interp_run(1);
                 ++interpreted;
-                from_interpreter();
+                sync_from_interp();
             }
         }
     }
@@ -147,7 +99,7 @@ double run_interpreted(uint32_t entry, uint32_t argument, int calls) {
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < calls; ++k) {
         prepare_call(entry, argument + uint32_t(k));
-        to_interpreter();
+        sync_to_interp();
         while (!m68k_is_stopped()) {  // the return address holds a STOP
             const int64_t deadline = (cycle_count / cycles_per_line + 1) * cycles_per_line;
             cycle_count += m68k_interp_run(int(deadline - cycle_count));
