@@ -108,10 +108,11 @@ INTERP_SLOW_PATH uint32_t slow_fetch16(uint32_t address) {
     data_write16(address + 2, value);
 }
 
+// A replay fetches as bus_peek16 does, which reads a mapped page as this does.
 [[gnu::always_inline]] inline uint32_t fetch_word(uint32_t address) {
     address &= 0xFFFFFE;
     const uint8_t* page = page_map[page_map_read + (address >> 16)];
-    if (__builtin_expect(!page || replay, 0)) return slow_fetch16(address);
+    if (__builtin_expect(!page, 0)) return slow_fetch16(address);
     const uint8_t* p = page + (address & 0xFFFF);
     return uint32_t(p[0]) << 8 | p[1];
 }

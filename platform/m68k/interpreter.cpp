@@ -847,15 +847,18 @@ void op_unlk(uint32_t op) {
     A(op & 7) = pop32();
 }
 
+// MOVEM counts its registers as it moves them: a population count is no single
+// instruction on the baseline x86-64 the interpreter is built for.
 template <int S, int M> void op_movem_to_memory(uint32_t op) {
     uint32_t list = fetch16();
     unsigned reg = op & 7;
-    int count = bit_count(list);
+    int count = 0;
     if constexpr (M == am_predec) {
         // Bit 0 is A7 and bit 15 D0: the lowest bit first is the highest register first.
         uint32_t address = A(reg);
         for (uint32_t bits = list; bits; bits &= bits - 1) {
             int i = 15 - __builtin_ctz(bits);
+            ++count;
             address -= S;
             if constexpr (S == 4) write_long_low_first(address, st.r[i]);
             else write_mem<2>(address, st.r[i]);
@@ -865,6 +868,7 @@ template <int S, int M> void op_movem_to_memory(uint32_t op) {
         uint32_t address = ea_address<M, S>(reg);
         for (uint32_t bits = list; bits; bits &= bits - 1) {
             write_mem<S>(address, st.r[__builtin_ctz(bits)]);
+            ++count;
             address += S;
         }
     }
@@ -875,10 +879,11 @@ template <int S, int M> void op_movem_to_registers(uint32_t op) {
     uint32_t list = fetch16();
     unsigned reg = op & 7;
     uint32_t address = M == am_postinc ? A(reg) : ea_address<M, S>(reg);
-    int count = bit_count(list);
+    int count = 0;
     for (uint32_t bits = list; bits; bits &= bits - 1) {
         uint32_t v = is_pc_relative<M> ? read_pc_relative<S>(address) : read_mem<S>(address);
         st.r[__builtin_ctz(bits)] = sign_extend<S>(v);
+        ++count;
         address += S;
     }
     if constexpr (M == am_postinc) A(reg) = address;
