@@ -176,7 +176,7 @@ struct sprite_chain {
     int top, size;   // chip line 1-512 (512 acts as line 0), 1-63 tiles
 };
 
-// The chains depend only on the Y words, which games rewrite once a frame at most: they
+// The chains depend only on the Y words, which games usually rewrite once a frame: they
 // are rebuilt when the Y words differ from the copy they were built from, and a line
 // then visits the chains instead of all 381 Y words.
 struct sprite_chains {
