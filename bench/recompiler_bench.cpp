@@ -47,10 +47,6 @@ recompiled_routine lookup(uint32_t pc) {
     return slots[pc >> 1];
 }
 
-}  // namespace
-
-namespace {
-
 // Sets up a C call: the argument and the return address on the stack.
 void prepare_call(uint32_t entry, uint32_t argument) {
     cpu = cpu_state{};
