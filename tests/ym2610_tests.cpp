@@ -3,6 +3,8 @@
 // renders by ym2610-reference.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "sound/ym_adapter.h"
@@ -36,6 +38,50 @@ TEST(Ym2610, OneAddressLatchDropsDataForTheOtherPart) {
     EXPECT_GT(loud, 0);
     ym2610_write(ym.chip, 1, 0x00);  // the same register again, without a new address
     EXPECT_EQ(ssg_after(ym, 4), 0);
+}
+
+// Channel 1 (part 0) playing a sine at C4 from operator 4 alone, then the given
+// part-0 writes; returns the left output of the frames after them.
+std::vector<int32_t> channel_1_after(std::initializer_list<std::pair<uint8_t, uint8_t>> writes) {
+    orvane_ym ym;
+    ym_setup(ym, nullptr, nullptr, 0);
+    auto reg = [&](uint8_t r, uint8_t v) {
+        ym2610_write(ym.chip, 0, r);
+        ym2610_write(ym.chip, 1, v);
+    };
+    const std::pair<uint8_t, uint8_t> setup[] = {
+        {0xB1, 0x07}, {0x3D, 0x01}, {0x4D, 0x08}, {0x5D, 0x1F}, {0x8D, 0x0F},
+        {0xA5, 0x22}, {0xA1, 0x69}, {0x28, 0x81},
+    };
+    for (auto [r, v] : setup) reg(r, v);
+    int32_t out[3];
+    for (int i = 0; i < 200; i++) ym2610_generate(ym.chip, out, 1);
+    for (auto [r, v] : writes) reg(r, v);
+    std::vector<int32_t> left;
+    for (int i = 0; i < 2000; i++) {
+        ym2610_generate(ym.chip, out, 1);
+        left.push_back(out[0]);
+    }
+    return left;
+}
+
+TEST(Ym2610, FrequencyLatchesCommitOnlyWithTheirOwnLowBytes) {
+    const auto unchanged = channel_1_after({});
+    ASSERT_NE(channel_1_after({{0xA5, 0x24}, {0xA1, 0x0E}}), unchanged);  // a pair moves the pitch
+
+    struct {
+        const char *name;
+        std::initializer_list<std::pair<uint8_t, uint8_t>> writes, same_as;
+    } cases[] = {
+        {"a high byte alone only latches", {{0xA5, 0x24}}, {}},
+        {"a low byte with an empty latch is ignored", {{0xA1, 0x9D}}, {}},
+        {"the operator latch does not serve a channel low byte", {{0xAD, 0x24}, {0xA1, 0x0E}}, {}},
+        {"the channel latch keeps its byte under an operator high byte",
+         {{0xA5, 0x24}, {0xAD, 0x1A}, {0xA1, 0x0E}},
+         {{0xA5, 0x24}, {0xA1, 0x0E}}},
+        {"a commit empties the latch", {{0xA5, 0x23}, {0xA1, 0x38}, {0xA1, 0x9D}}, {{0xA5, 0x23}, {0xA1, 0x38}}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(channel_1_after(c.writes), channel_1_after(c.same_as)) << c.name;
 }
 
 TEST(Ym2610, ReadsGiveFlagsAtOffsetTwoAndZeroElsewhere) {

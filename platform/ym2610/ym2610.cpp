@@ -546,16 +546,21 @@ uint32_t clock_fm(fm_engine &fm, uint32_t chanmask, int32_t *sum) {
 void fm_write(fm_engine &fm, uint32_t regnum, uint8_t data) {
     fm.modified = 1;
     uint32_t index = regnum & 0xff;
-    // A0-AF: F-number pairs. The upper register (A4-A6, AC-AE) only latches; the
-    // lower one commits both halves. One latch per group per part.
+    // A0-AF: F-number pairs, in two groups per part: A0-A2/A4-A6 for the channels,
+    // A8-AA/AC-AE for the operators of the channel with per-operator frequencies.
+    // Each group has its own latch (kept in the unused register B8 or B9, bit 7 =
+    // full). A high-byte write (A4-A6, AC-AE) only fills its group's latch. A low-byte
+    // write commits itself and the latched high byte together and empties the latch;
+    // with the latch empty it is ignored. A3, A7, AB and AF do nothing.
     if ((index & 0xf0) == 0xa0) {
         if (bits(index, 0, 2) == 3) return;
-        uint32_t latch = (regnum & 0x100) | 0xb8 | (index & 8);
+        uint32_t latch = (regnum & 0x100) | (0xb8 + bits(index, 3, 1));
         if (index & 4) {
             fm.regs[latch] = uint8_t(data | 0x80);
-        } else {
+        } else if (fm.regs[latch] & 0x80) {
             fm.regs[regnum] = data;
-            if (fm.regs[latch] & 0x80) fm.regs[regnum | 4] = fm.regs[latch] & 0x3f;
+            fm.regs[regnum | 4] = fm.regs[latch] & 0x3f;
+            fm.regs[latch] = 0;
         }
         return;
     }
