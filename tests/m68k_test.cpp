@@ -309,6 +309,48 @@ TEST_F(M68k, InterruptEntryOfTheDispatcherSetsTheMaskAndWakesTheCpu) {
     EXPECT_EQ(cycle_count, 44);
 }
 
+// Both interrupt entries, the interpreter's and the dispatcher's, go through the
+// autovector whatever it holds, and read it only after the frame is written.
+TEST_F(M68k, BothInterruptEntriesJumpThroughTheAutovectorReadAfterTheFrame) {
+    struct entry_path {
+        const char *name;
+        uint32_t (*enter)(int level);  // takes the interrupt, returns the handler's address
+    } paths[] = {
+        {"interpreter",
+         [](int level) {
+             pending_irq = 1u << (level - 1);
+             sync_to_interp();
+             m68k_interp_run(1);  // the entry and the handler's first instruction, a nop
+             sync_from_interp();
+             return cpu.pc - 2;
+         }},
+        {"dispatcher",
+         [](int level) {
+             take_interrupt(level);
+             return cpu.pc;
+         }},
+    };
+    struct {
+        const char *name;
+        int level;
+        uint32_t stack, want;
+    } cases[] = {
+        {"an autovector that holds 0", 1, 0x8000, 0x000000},
+        // The stacked PC (0x1000) lands on the level-3 autovector at 0x6C.
+        {"a frame written over the autovector", 3, 0x0070, 0x001000},
+    };
+    for (const auto &path : paths) {
+        for (const auto &c : cases) {
+            SetUp();
+            cpu.ipl = 0;
+            cpu.a[7] = c.stack;
+            poke32(15 * 4, 0x3000);  // the uninitialised-interrupt vector, never used here
+            for (uint32_t handler : {0x0000u, 0x1000u, 0x3000u}) program(handler, {0x4E71});
+            EXPECT_EQ(path.enter(c.level), c.want) << path.name << ": " << c.name;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Hand-over
 

@@ -7,7 +7,8 @@
 // of the mask. Vectors of the reference interpreter (with "cycles") are compared on
 // registers, both stack pointers, the whole SR, memory, the data accesses in order (kind,
 // size, address, value), the number of fetched words, the cycles and, where given, the
-// stopped state.
+// stopped state, except where the interrupt entry differs on purpose (see
+// interrupt_entry_of).
 #include <dirent.h>
 
 #include <algorithm>
@@ -220,6 +221,26 @@ static void load_state(const json& s) {
     m68k_interp_write_reg(m68k_reg_pc, uint32_t(s.num("pc")));
 }
 
+// Where the interpreter differs from the reference interpreter on purpose: its interrupt
+// entry is the dispatcher's, so that an interrupt goes to the same handler with the same
+// bus accesses whether it is taken natively or in the interpreter. The reference reads
+// the autovector before it writes the frame, and goes through vector 15 when the
+// autovector holds 0; the interpreter writes the frame first, then reads the autovector
+// and jumps to whatever it holds. So for an interrupt taken, the two autovector reads are
+// expected after the three frame writes, and the vectors with a zero autovector are left
+// out (the interpreter's unit tests cover that case).
+enum class kit_interrupt { none, taken, zero_autovector };
+
+static kit_interrupt interrupt_entry_of(const json& v) {
+    const json* want = v.get("accesses");
+    if (!v.get("entry") || !want || want->items.size() < 5) return kit_interrupt::none;
+    const uint32_t autovector = uint32_t(24 + v.get("initial")->num("irq")) * 4;
+    const json& first = want->items[0];
+    if (first.items[0].text != "r" || uint32_t(first.items[2].number) != autovector) return kit_interrupt::none;
+    bool zero = first.items[3].number == 0 && want->items[1].items[3].number == 0;
+    return zero ? kit_interrupt::zero_autovector : kit_interrupt::taken;
+}
+
 // Returns an empty string when the vector passes, else the first field that differs.
 static std::string run_vector(const json& v) {
     for (uint32_t a : touched) memory[a] = 0;
@@ -275,15 +296,17 @@ static std::string run_vector(const json& v) {
 
     if (cycles != int32_t(v.num("cycles")))
         return "cycles " + std::to_string(cycles) + " want " + std::to_string(v.num("cycles"));
-    const json* want = v.get("accesses");
-    for (size_t i = 0; i < std::max(want->items.size(), accesses.size()); ++i) {
+    std::vector<const json*> want;
+    for (const json& w : v.get("accesses")->items) want.push_back(&w);
+    if (interrupt_entry_of(v) == kit_interrupt::taken) std::rotate(want.begin(), want.begin() + 2, want.begin() + 5);
+    for (size_t i = 0; i < std::max(want.size(), accesses.size()); ++i) {
         std::string got_text = "none", want_text = "none";
         if (i < accesses.size()) {
             const access_record& r = accesses[i];
             got_text = std::string(1, r.kind) + std::to_string(r.size) + " " + hex(r.address) + "=" + hex(r.value);
         }
-        if (i < want->items.size()) {
-            const json& w = want->items[i];
+        if (i < want.size()) {
+            const json& w = *want[i];
             want_text = w.items[0].text + std::to_string(w.items[1].number) + " " + hex(uint32_t(w.items[2].number)) +
                         "=" + hex(uint32_t(w.items[3].number));
         }
@@ -341,7 +364,7 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        long file_passed = 0, file_failed = 0;
+        long file_passed = 0, file_failed = 0, file_left_out = 0;
         std::vector<std::string> reports;
         std::string line;
         char buffer[65536];
@@ -357,6 +380,11 @@ int main(int argc, char** argv) {
             json_parser parser{line.c_str()};
             json v = parser.value();
             std::string name = v.get("name") ? v.get("name")->text : "?";
+            if (parser.ok && interrupt_entry_of(v) == kit_interrupt::zero_autovector) {
+                ++file_left_out;
+                line.clear();
+                continue;
+            }
             std::string problem = parser.ok ? run_vector(v) : "unreadable line";
             line.clear();
             if (problem.empty()) {
@@ -367,7 +395,9 @@ int main(int argc, char** argv) {
             }
         }
         std::fclose(f);
-        std::printf("%s: %ld passed, %ld failed\n", short_name(path).c_str(), file_passed, file_failed);
+        std::printf("%s: %ld passed, %ld failed", short_name(path).c_str(), file_passed, file_failed);
+        if (file_left_out) std::printf(" (%ld with a zero autovector left out)", file_left_out);
+        std::printf("\n");
         for (const std::string& r : reports) std::printf("%s\n", r.c_str());
         passed += file_passed;
         failed += file_failed;

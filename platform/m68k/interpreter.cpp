@@ -215,7 +215,8 @@ void exception(uint32_t vector, uint32_t stacked_pc, uint32_t opcode, int total)
 // Raised before any extension word is read, so the instruction starts 2 bytes back.
 void privilege_violation(uint32_t opcode) { exception(8, st.pc - 2, opcode, exception_cycles); }
 
-// Interrupt entry through the autovector: the vector is read before the frame is written.
+// Interrupt entry through the autovector of the level, whatever it holds (0 included):
+// the frame is written first, then the vector read, as the dispatcher's entry does.
 void take_interrupt() {
     int level = st.irq_level;
     st.irq_level = 0;
@@ -229,11 +230,9 @@ void take_interrupt() {
     }
     st.t = 0;
     st.mask = uint32_t(level);
-    uint32_t handler_pc = read_mem<4>(uint32_t(24 + level) * 4);
-    if (handler_pc == 0) handler_pc = read_mem<4>(15 * 4);
     push32(st.pc);
     push16(old);
-    st.pc = handler_pc;
+    st.pc = read_mem<4>(uint32_t(24 + level) * 4);
     st.remaining -= interrupt_cycles;
 }
 
