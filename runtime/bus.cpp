@@ -166,7 +166,12 @@ void bus_lock_backup_ram(int lock) { set_backup_write_slots(lock); }
 uint32_t bus_decode_read16(uint32_t address) {
     if (in_video(address)) return video_reg_read(address) & 0xFFFF;
     if (in_palette(address)) return palette_read(address) & 0xFFFF;
-    if (in_io(address)) return (io_read8(address) & 0xFF) << 8 | (io_read8(address | 1) & 0xFF);
+    if (in_io(address)) {
+        // Two statements, so that the even port is always read before the odd one.
+        uint32_t high = io_read8(address) & 0xFF;
+        uint32_t low = io_read8(address | 1) & 0xFF;
+        return high << 8 | low;
+    }
     return 0xFFFF;
 }
 
