@@ -3,21 +3,22 @@
 // immediate of the source side, then the source's words, then the destination's.
 #include "recompiler/decode.h"
 
-#include <cstdio>
-
 #include "platform/m68k/decoder.h"
 
 namespace {
 
+// Reads an instruction's words in order and keeps those after the opcode in the record.
 class word_reader {
 public:
-    word_reader(const code_memory& memory, uint32_t address)
-        : memory_(memory), position_(address) {}
+    word_reader(const code_memory& memory, uint32_t address, uint16_t (&extension)[4])
+        : memory_(memory), position_(address), extension_(extension) {}
     bool ok() const { return ok_; }
     uint32_t position() const { return position_; }
     uint16_t next() {
         uint16_t word = 0;
         if (!memory_.read16(position_, word)) ok_ = false;
+        if (count_ > 0 && count_ <= 4) extension_[count_ - 1] = word;
+        ++count_;
         position_ += 2;
         return word;
     }
@@ -25,6 +26,8 @@ public:
 private:
     const code_memory& memory_;
     uint32_t position_;
+    uint16_t (&extension_)[4];
+    int count_ = 0;  // words read, the opcode included
     bool ok_ = true;
 };
 
@@ -91,57 +94,6 @@ operand read_operand(word_reader& words, m68k_operand source, int size) {
         break;
     }
     return o;
-}
-
-const char* const condition_names[16] = {"t", "f", "hi", "ls", "cc", "cs", "ne", "eq",
-                                          "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
-
-std::string hex_text(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "$%X", value);
-    return text;
-}
-
-std::string operand_text(const operand& o, int size) {
-    const std::string r = std::to_string(o.reg);
-    auto index = [&]() {
-        return std::string(o.index_reg < 8 ? "d" : "a") + std::to_string(o.index_reg & 7) +
-               (o.index_long ? ".l" : ".w");
-    };
-    auto signed_text = [](int32_t v) {
-        return v < 0 ? "-" + hex_text(uint32_t(-int64_t(v))) : hex_text(uint32_t(v));
-    };
-    switch (o.mode) {
-    case ea_mode::dreg: return "d" + r;
-    case ea_mode::areg: return o.reg == 7 ? "sp" : "a" + r;
-    case ea_mode::ind: return "(a" + r + ")";
-    case ea_mode::postinc: return "(a" + r + ")+";
-    case ea_mode::predec: return "-(a" + r + ")";
-    case ea_mode::disp: return signed_text(o.disp) + "(a" + r + ")";
-    case ea_mode::index: return signed_text(o.disp) + "(a" + r + "," + index() + ")";
-    case ea_mode::absw: return hex_text(o.value & 0xFFFF) + ".w";
-    case ea_mode::absl: return hex_text(o.value) + ".l";
-    case ea_mode::pcdisp: return hex_text(o.value) + "(pc)";
-    case ea_mode::pcindex: return hex_text(o.value) + "(pc," + index() + ")";
-    case ea_mode::imm:
-        return "#" + hex_text(size == 1 ? o.value & 0xFF : size == 2 ? o.value & 0xFFFF : o.value);
-    default: return "";
-    }
-}
-
-std::string register_list_text(uint16_t mask) {
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (!(mask >> i & 1)) continue;
-        int j = i;
-        while (j + 1 < 16 && (j + 1) % 8 != 0 && (mask >> (j + 1) & 1)) ++j;
-        if (!text.empty()) text += "/";
-        auto name = [](int k) { return std::string(k < 8 ? "d" : "a") + std::to_string(k & 7); };
-        text += name(i);
-        if (j > i) text += "-" + name(j);
-        i = j;
-    }
-    return text.empty() ? "0" : text;
 }
 
 op map_op(m68k_op kind, const m68k_decoded& d) {
@@ -236,45 +188,6 @@ op map_op(m68k_op kind, const m68k_decoded& d) {
     }
 }
 
-std::string instruction_text(const m68k_decoded& d, const instruction& in) {
-    std::string name = m68k_op_name(d.op);
-    if (d.op == m68k_op::bcc || d.op == m68k_op::dbcc || d.op == m68k_op::scc) {
-        name += condition_names[in.condition];
-        if (d.op == m68k_op::dbcc && in.condition == 1) name = "dbra";
-    }
-    const bool sized = d.size && in.kind != op::moveq && in.kind != op::lea &&
-                       in.kind != op::pea && in.kind != op::exg && in.kind != op::swap &&
-                       in.kind != op::scc && in.kind != op::unlk && in.kind != op::link &&
-                       in.kind != op::move_to_usp && in.kind != op::move_from_usp &&
-                       in.kind != op::chk && in.kind != op::abcd && in.kind != op::sbcd &&
-                       !(in.kind >= op::btst && in.kind <= op::bset) &&
-                       !(in.kind >= op::mulu && in.kind <= op::divs) &&
-                       d.src.mode != am_ccr && d.dst.mode != am_ccr && d.src.mode != am_sr &&
-                       d.dst.mode != am_sr;
-    if (sized) name += d.size == 1 ? ".b" : d.size == 2 ? ".w" : ".l";
-    if (d.op == m68k_op::bcc || d.op == m68k_op::bra || d.op == m68k_op::bsr)
-        name += d.dst.reg ? ".w" : ".s";
-    auto side = [&](const m68k_operand& raw, const operand& o) -> std::string {
-        switch (raw.mode) {
-        case am_quick: return "#" + std::to_string(int(d.quick));
-        case am_ccr: return "ccr";
-        case am_sr: return "sr";
-        case am_usp: return "usp";
-        case am_reglist: return register_list_text(in.register_mask);
-        case am_branch: return hex_text(in.target);
-        case am_none: return "";
-        default: return operand_text(o, raw.mode == am_imm && d.op == m68k_op::link ? 2 : in.size ? in.size : 2);
-        }
-    };
-    std::string text = name;
-    std::string first = side(d.src, in.src);
-    std::string second = side(d.dst, in.dst);
-    if (d.op == m68k_op::trap) first = "#" + std::to_string(int(d.quick));
-    if (!first.empty()) text += " " + first;
-    if (!second.empty()) text += (first.empty() ? " " : ",") + second;
-    return text;
-}
-
 }  // namespace
 
 bool is_rendered(op kind) {
@@ -288,11 +201,11 @@ bool is_rendered(op kind) {
 }
 
 bool decode_instruction(const code_memory& memory, uint32_t address, instruction& out) {
-    word_reader words(memory, address);
+    instruction in;
+    word_reader words(memory, address, in.extension);
     const uint16_t opcode = words.next();
     if (!words.ok()) return false;
     const m68k_decoded& d = m68k_decode(opcode);
-    instruction in;
     in.address = address;
     in.opcode = opcode;
     in.kind = map_op(d.op, d);
@@ -354,7 +267,6 @@ bool decode_instruction(const code_memory& memory, uint32_t address, instruction
         in.target = in.dst.value;
     }
     in.length = words.position() - address;
-    in.text = instruction_text(d, in);
     // JMP and JSR take their single operand as the source.
     if (in.kind == op::jmp || in.kind == op::jsr || in.kind == op::pea) {
         in.src = in.dst;

@@ -3,11 +3,12 @@
 //
 // The opcode word is classified by the shared 68000 decoder; this record adds what
 // only the code around the word can tell (displacements, immediates, absolute
-// addresses, branch targets) in a form the renderer can use directly.
+// addresses, branch targets) in a form the renderer can use directly, and keeps the
+// words themselves, from which the shared disassembler writes the comment above the
+// rendering.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 enum class ea_mode : uint8_t {
     none,
@@ -56,6 +57,7 @@ enum class op : uint8_t {
 struct instruction {
     uint32_t address = 0;
     uint16_t opcode = 0;
+    uint16_t extension[4] = {};  // the words after the opcode, (length - 2) / 2 of them
     op kind = op::invalid;
     uint8_t size = 0;      // operand size in bytes: 1, 2 or 4; 0 where none
     operand src, dst;      // shifts: src is the count (imm or dreg), dst the operand
@@ -64,7 +66,6 @@ struct instruction {
     uint16_t register_mask = 0;  // MOVEM, in D0..D7,A0..A7 order (bit 0 = D0)
     uint32_t length = 0;   // bytes, opcode word included
     uint32_t base_cost = 0;
-    std::string text;      // disassembly for the comment above the rendering
 };
 
 // The recompiler renders these natively; the rest are left to the interpreter: their

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/m68k/m68k.h"
+
 namespace {
 
 std::string hex(uint32_t value, int digits = 0) {
@@ -31,6 +33,25 @@ std::string address_text(uint32_t address) {
 }
 
 std::string label(uint32_t address) { return "L_" + address_text(address); }
+
+// The disassembler reads the instruction back from the words it was decoded from.
+uint32_t decoded_words(const void* context, uint32_t address, unsigned size) {
+    const instruction& in = *static_cast<const instruction*>(context);
+    auto word = [&in](uint32_t at) -> uint32_t {
+        const uint32_t index = ((at - in.address) & 0xFFFFFF) / 2;
+        if (index == 0) return in.opcode;
+        return index <= 4 ? in.extension[index - 1] : 0;
+    };
+    return size == 4 ? word(address) << 16 | word(address + 2) : word(address);
+}
+
+// The instruction's text from the shared disassembler, as verify reports and profile
+// lines print it. It is plain text without a line break, so it cannot end the comment.
+std::string instruction_text(const instruction& in) {
+    char text[100];
+    m68k_disassemble(text, in.address, decoded_words, &in);
+    return text;
+}
 
 int bits_of(int size) { return size * 8; }
 std::string mask_of(int size) { return size == 1 ? "0xFF" : size == 2 ? "0xFFFF" : "0xFFFFFFFF"; }
@@ -1219,7 +1240,7 @@ void routine_writer::render_instruction(size_t i) {
         depth_ = 0;
         out_ << label(in.address) << ":\n";
     }
-    out_ << "    // " << address_text(in.address) << "  " << in.text << "\n";
+    out_ << "    // " << address_text(in.address) << "  " << instruction_text(in) << "\n";
     out_ << "    {\n";
     pending_count_ += 1;
     if (is_control(in.kind)) {

@@ -124,3 +124,9 @@ if(TARGET tessmark)
     COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/recompiler_guard.sh" $<TARGET_FILE:tessmark> "${guard_roms}"
             "${CMAKE_BINARY_DIR}/tests/recompiler_guard")
 endif()
+
+# The comment above each generated block, against the shared disassembler.
+add_executable(recompiler-comments ${CMAKE_CURRENT_LIST_DIR}/recompiler_comments_test.cpp)
+target_link_libraries(recompiler-comments PRIVATE recompiler_core GTest::gtest_main)
+set_target_properties(recompiler-comments PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+gtest_discover_tests(recompiler-comments)

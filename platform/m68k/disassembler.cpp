@@ -1,6 +1,8 @@
 // Instruction text in Motorola syntax, from the shared decoder table: "move.w d0,(a0)+",
-// "bne.s $00C40A", "movem.l d0-d7/a0-a6,-(a7)". Reads memory only through the two
-// disassembly read functions.
+// "bne.s $00C40A", "movem.l d0-d7/a0-a6,-(a7)". It reads code only through the read
+// function its caller gives, so the interpreter (over its disassembly reads) and the
+// recompiler (over the words it decoded) print an instruction alike; it calls none of the
+// interpreter's memory functions itself.
 #include <cstdio>
 #include <cstring>
 
@@ -14,13 +16,15 @@ const char* const condition_names[16] = {"t",  "f",  "hi", "ls", "cc", "cs", "ne
 
 struct text_reader {
     uint32_t pc;  // address of the next word to read
+    m68k_code_read read;
+    const void* context;
     uint32_t word() {
-        uint32_t v = interp_read_dasm16(pc & 0xFFFFFF) & 0xFFFF;
+        uint32_t v = read(context, pc & 0xFFFFFF, 2) & 0xFFFF;
         pc += 2;
         return v;
     }
     uint32_t lword() {
-        uint32_t v = interp_read_dasm32(pc & 0xFFFFFF);
+        uint32_t v = read(context, pc & 0xFFFFFF, 4);
         pc += 4;
         return v;
     }
@@ -135,8 +139,8 @@ void operand_text(char* out, size_t room, m68k_operand operand, const m68k_decod
 
 }  // namespace
 
-unsigned m68k_interp_disassemble(char* buffer, uint32_t pc, unsigned) {
-    text_reader in{pc};
+unsigned m68k_disassemble(char* buffer, uint32_t pc, m68k_code_read read, const void* context) {
+    text_reader in{pc, read, context};
     uint32_t opcode = in.word();
     const m68k_decoded& d = m68k_decode(uint16_t(opcode));
     using o = m68k_op;

@@ -1344,6 +1344,13 @@ handler select_handler(const m68k_decoded& d) {
 
 #undef T
 
+// The disassembler itself reads through a function it is given, so that the recompiler
+// can link it without the interpreter's memory functions; the interpreter's text reads
+// the program's two disassembly read functions.
+uint32_t read_dasm(const void*, uint32_t address, unsigned size) {
+    return size == 4 ? interp_read_dasm32(address) : interp_read_dasm16(address);
+}
+
 }  // namespace
 
 void m68k_interp_init() {
@@ -1435,6 +1442,10 @@ void m68k_interp_end_slice() {
 void m68k_interp_set_irq_level(int level) {
     st.irq_level = level;
     if (st.running && irq_wanted()) request_irq_check();
+}
+
+unsigned m68k_interp_disassemble(char* buffer, uint32_t pc, unsigned) {
+    return m68k_disassemble(buffer, pc, read_dasm, nullptr);
 }
 
 int m68k_is_stopped() { return st.stopped != 0; }

@@ -52,6 +52,14 @@ void m68k_interp_set_irq_level(int level);
 // of the instruction in bytes.
 unsigned m68k_interp_disassemble(char* buffer, uint32_t pc, unsigned cpu_type);
 
+// The same disassembler for 68000 code that is not in the interpreter's memory (the
+// instructions the recompiler decoded): it reads the instruction only through `read`, which
+// gets `context`, an even address and a size of 2 or 4 bytes, and returns the big-endian
+// word or long there. m68k_interp_disassemble is this over interp_read_dasm16/32.
+// The text is plain: mnemonics, register names, digits and punctuation, no line break.
+using m68k_code_read = uint32_t (*)(const void* context, uint32_t address, unsigned size);
+unsigned m68k_disassemble(char* buffer, uint32_t pc, m68k_code_read read, const void* context);
+
 // The stopped word: bit 0 stopped by STOP, bit 1 halted.
 int m68k_is_stopped();
 void m68k_clear_stopped();
