@@ -66,9 +66,17 @@ int start_encoder(const char* record_path) {
                         "-i", "-", "-vf", scale,
                         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
                         output.c_str(), nullptr};
+  // A process group of its own keeps a Ctrl-C in the terminal away from the encoder: it
+  // stops when tessmark closes the pipe, after the last frame, and finishes the file.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, const_cast<char* const*>(argv),
+  int rc = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, const_cast<char* const*>(argv),
                         environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (rc != 0) {
