@@ -33,6 +33,31 @@ struct host_state {
 
 host_state host;
 
+// Set by the SIGINT and SIGTERM handler; host_frame turns it into a quit.
+volatile sig_atomic_t quit_signalled = 0;
+
+void note_quit_signal(int) { quit_signalled = 1; }
+
+// The first SIGINT or SIGTERM asks for a quit, as closing the window does, so that the
+// shutdown still finishes the recording, the WAV file and the miss list. The handler
+// only sets the flag; SA_RESETHAND gives the signal its default action back at once, so
+// that a second one ends a shutdown that hangs.
+void catch_quit_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_quit_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Once the quit is under way, either signal ends the process, not only the one that
+// came first.
+void release_quit_signals() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
 // The output argument for a record path. The path goes to the encoder as one argument
 // (no shell), but the encoder reads a leading "-" as an option and "name:" as a protocol
 // (a network address, say): such a path is handed over as a plain file, "./-x.mp4" or
@@ -66,9 +91,17 @@ int start_encoder(const char* record_path) {
                         "-i", "-", "-vf", scale,
                         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
                         output.c_str(), nullptr};
+  // A process group of its own keeps a Ctrl-C in the terminal away from the encoder: it
+  // stops when tessmark closes the pipe, after the last frame, and finishes the file.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, const_cast<char* const*>(argv),
+  int rc = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, const_cast<char* const*>(argv),
                         environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (rc != 0) {
@@ -125,6 +158,7 @@ void host_startup() {}
 int host_open(const char* title, int scale, int fullscreen, int headless,
               const char* record_path) {
   host.headless = headless;
+  catch_quit_signals();
   if (record_path && start_encoder(record_path) != 0) {
     std::fprintf(stderr, "error: cannot start ffmpeg for --record\n");
     return -1;
@@ -142,6 +176,10 @@ int host_frame(const uint32_t* pixels, uint8_t* input) {
     // The encoder stopped reading: the recording ends here, the run goes on.
     std::fprintf(stderr, "warning: ffmpeg stopped reading; the recording ends here\n");
     close_encoder_pipe();
+  }
+  if (quit_signalled) {
+    release_quit_signals();
+    return 0;
   }
   if (host.headless) return 1;
   return sdl_frame(pixels, input);

@@ -18,7 +18,8 @@ constexpr int frame_height = 224;
 void host_startup();
 
 // Opens the host side. record_path, when not null, starts the encoder that receives
-// every frame. Returns 0, or -1 after printing why (the run then ends).
+// every frame. From here on the first SIGINT or SIGTERM asks for a quit and a second
+// one ends the process. Returns 0, or -1 after printing why (the run then ends).
 int host_open(const char* title, int scale, int fullscreen, int headless,
               const char* record_path);
 
@@ -26,7 +27,8 @@ int host_open(const char* title, int scale, int fullscreen, int headless,
 void host_set_mute();
 
 // Hands over the finished frame (320x224 pixels 0xFFRRGGBB, or null before the first
-// one) and fills input (10 bytes, zeroed by the caller). Returns 0 when the user quit.
+// one) and fills input (10 bytes, zeroed by the caller). Returns 0 when the user quit,
+// in the window or with SIGINT or SIGTERM.
 int host_frame(const uint32_t* pixels, uint8_t* input);
 
 // Hands over count stereo frames (left, right; 55,555 a second), count <= 4096.

@@ -38,6 +38,9 @@ uint32_t pacing_step(uint64_t& pacing_next, uint64_t now, uint64_t frequency) {
 }
 
 int sdl_open(const char* title, int scale, int fullscreen) {
+  // SIGINT and SIGTERM stay with the host facade, which makes the first a quit and lets
+  // a second end the process, the same in a window as headless.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "error: SDL_Init: %s\n", SDL_GetError());
     return -1;

@@ -15,3 +15,14 @@ if(TARGET tessmark AND TARGET demo_roms AND Python3_Interpreter_FOUND)
   endforeach()
 endif()
 
+
+# A run without a frame limit stopped by SIGINT and by SIGTERM: status 0, the exit
+# lines, the miss list, a WAV header that matches its data and an MP4 with every frame
+# (tests/e2e_stop_signals.py).
+if(TARGET tessmark AND TARGET demo_roms AND Python3_Interpreter_FOUND)
+  add_test(NAME e2e_demo_stop_signals
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e_stop_signals.py
+            --tessmark $<TARGET_FILE:tessmark> --roms ${TESSMARK_DEMO_ROMS}
+            --work ${CMAKE_BINARY_DIR}/e2e/stop)
+  set_tests_properties(e2e_demo_stop_signals PROPERTIES LABELS "slow;e2e" SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -2,6 +2,7 @@
 // gamepads into the input, letterboxing, pacing, and the audio queue's thresholds.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -437,6 +438,36 @@ TEST(Facade, MutedRunFillsTheWavButNotTheDevice) {
   EXPECT_EQ(std::ftell(f), 44 + 10 * 3752);
   std::fclose(f);
   std::remove(path.c_str());
+}
+
+// The first SIGINT or SIGTERM makes the next host_frame report a quit, headless and in
+// the window; after it a second signal of either kind ends the process.
+TEST(Facade, FirstSignalQuitsAndASecondEndsTheProcess) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const struct {
+    int headless, first, second;
+  } rows[] = {
+      {1, SIGINT, SIGINT},
+      {1, SIGTERM, SIGINT},
+      {0, SIGTERM, SIGTERM},
+      {0, SIGINT, SIGTERM},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EXIT(
+        {
+          uint8_t input[10] = {};
+          if (host_open("signals", 1, 0, row.headless, nullptr) != 0) std::_Exit(10);
+          if (host_frame(nullptr, input) != 1) std::_Exit(11);
+          raise(row.first);
+          if (host_frame(nullptr, input) != 0) std::_Exit(12);
+          std::fprintf(stderr, "quit\n");
+          raise(row.second);
+          std::_Exit(13);
+        },
+        testing::KilledBySignal(row.second), "quit")
+        << "headless " << row.headless << ", signals " << row.first << " then " << row.second;
+  }
 }
 
 class AudioTrace : public AudioQueue {
