@@ -242,7 +242,7 @@ static kit_interrupt interrupt_entry_of(const json& v) {
 }
 
 // Returns an empty string when the vector passes, else the first field that differs.
-static std::string run_vector(const json& v) {
+static std::string run_vector(const json& v, kit_interrupt entry) {
     for (uint32_t a : touched) memory[a] = 0;
     touched.clear();
     accesses.clear();
@@ -298,7 +298,7 @@ static std::string run_vector(const json& v) {
         return "cycles " + std::to_string(cycles) + " want " + std::to_string(v.num("cycles"));
     std::vector<const json*> want;
     for (const json& w : v.get("accesses")->items) want.push_back(&w);
-    if (interrupt_entry_of(v) == kit_interrupt::taken) std::rotate(want.begin(), want.begin() + 2, want.begin() + 5);
+    if (entry == kit_interrupt::taken) std::rotate(want.begin(), want.begin() + 2, want.begin() + 5);
     for (size_t i = 0; i < std::max(want.size(), accesses.size()); ++i) {
         std::string got_text = "none", want_text = "none";
         if (i < accesses.size()) {
@@ -380,12 +380,13 @@ int main(int argc, char** argv) {
             json_parser parser{line.c_str()};
             json v = parser.value();
             std::string name = v.get("name") ? v.get("name")->text : "?";
-            if (parser.ok && interrupt_entry_of(v) == kit_interrupt::zero_autovector) {
+            const kit_interrupt entry = parser.ok ? interrupt_entry_of(v) : kit_interrupt::none;
+            if (entry == kit_interrupt::zero_autovector) {
                 ++file_left_out;
                 line.clear();
                 continue;
             }
-            std::string problem = parser.ok ? run_vector(v) : "unreadable line";
+            std::string problem = parser.ok ? run_vector(v, entry) : "unreadable line";
             line.clear();
             if (problem.empty()) {
                 ++file_passed;
