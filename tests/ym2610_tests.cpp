@@ -3,7 +3,6 @@
 // renders by ym2610-reference.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -40,18 +39,18 @@ TEST(Ym2610, OneAddressLatchDropsDataForTheOtherPart) {
     EXPECT_EQ(ssg_after(ym, 4), 0);
 }
 
-// Channel 1 (part 0) playing a sine at C4 from operator 4 alone, then the given
-// part-0 writes; returns the left output of the frames after them.
-std::vector<int32_t> channel_1_after(std::initializer_list<std::pair<uint8_t, uint8_t>> writes) {
+// Register writes as (register, value); a register number with bit 8 set is in part 1.
+using reg_writes = std::vector<std::pair<uint16_t, uint8_t>>;
+
+// Plays what the setup writes start for 200 frames, then makes the given writes and
+// returns the left output of the 2000 frames after them.
+std::vector<int32_t> left_after(const reg_writes &setup, const reg_writes &writes) {
     orvane_ym ym;
     ym_setup(ym, nullptr, nullptr, 0);
-    auto reg = [&](uint8_t r, uint8_t v) {
-        ym2610_write(ym.chip, 0, r);
-        ym2610_write(ym.chip, 1, v);
-    };
-    const std::pair<uint8_t, uint8_t> setup[] = {
-        {0xB1, 0x07}, {0x3D, 0x01}, {0x4D, 0x08}, {0x5D, 0x1F}, {0x8D, 0x0F},
-        {0xA5, 0x22}, {0xA1, 0x69}, {0x28, 0x81},
+    auto reg = [&](uint16_t r, uint8_t v) {
+        const uint32_t part = r >> 8;
+        ym2610_write(ym.chip, 2 * part, uint8_t(r));
+        ym2610_write(ym.chip, 2 * part + 1, v);
     };
     for (auto [r, v] : setup) reg(r, v);
     int32_t out[3];
@@ -65,13 +64,21 @@ std::vector<int32_t> channel_1_after(std::initializer_list<std::pair<uint8_t, ui
     return left;
 }
 
+// Channel 1 (part 0) playing a sine at C4 from operator 4 alone, then the given
+// part-0 writes.
+std::vector<int32_t> channel_1_after(const reg_writes &writes) {
+    return left_after({{0xB1, 0x07}, {0x3D, 0x01}, {0x4D, 0x08}, {0x5D, 0x1F}, {0x8D, 0x0F},
+                       {0xA5, 0x22}, {0xA1, 0x69}, {0x28, 0x81}},
+                      writes);
+}
+
 TEST(Ym2610, FrequencyLatchesCommitOnlyWithTheirOwnLowBytes) {
     const auto unchanged = channel_1_after({});
     ASSERT_NE(channel_1_after({{0xA5, 0x24}, {0xA1, 0x0E}}), unchanged);  // a pair moves the pitch
 
     struct {
         const char *name;
-        std::initializer_list<std::pair<uint8_t, uint8_t>> writes, same_as;
+        reg_writes writes, same_as;
     } cases[] = {
         {"a high byte alone only latches", {{0xA5, 0x24}}, {}},
         {"a low byte with an empty latch is ignored", {{0xA1, 0x9D}}, {}},
@@ -82,6 +89,40 @@ TEST(Ym2610, FrequencyLatchesCommitOnlyWithTheirOwnLowBytes) {
         {"a commit empties the latch", {{0xA5, 0x23}, {0xA1, 0x38}, {0xA1, 0x9D}}, {{0xA5, 0x23}, {0xA1, 0x38}}},
     };
     for (const auto &c : cases) EXPECT_EQ(channel_1_after(c.writes), channel_1_after(c.same_as)) << c.name;
+}
+
+// B8-BF of either part are not chip registers: a write there must touch neither
+// frequency latch. Channel offset 2 of the part plays operators 1 and 4 as carriers;
+// in part 0, with per-operator frequencies on, operator 1 follows the operator pair
+// A9/AD and operator 4 the channel pair A2/A6, so both latches can be heard.
+TEST(Ym2610, WritesToB8ThroughBFLeaveTheFrequencyLatchesAlone) {
+    const reg_writes channel_2 = {
+        {0xB2, 0x07}, {0x32, 0x01}, {0x42, 0x08}, {0x52, 0x1F}, {0x82, 0x0F}, {0x3E, 0x01}, {0x4E, 0x08},
+        {0x5E, 0x1F}, {0x8E, 0x0F}, {0xA6, 0x22}, {0xA2, 0x69}, {0xAD, 0x22}, {0xA9, 0x69},
+    };
+    for (uint16_t part : {0x000, 0x100}) {
+        reg_writes setup = {{0x27, 0x40}};
+        for (auto [r, v] : channel_2) setup.push_back({uint16_t(part | r), v});
+        setup.push_back({0x28, uint8_t(0x92 | part >> 6)});  // operators 1 and 4 keyed on
+        auto play = [&](const reg_writes &writes) { return left_after(setup, writes); };
+
+        const uint16_t channel_high = part | 0xA6, channel_low = part | 0xA2;
+        const uint16_t operator_high = part | 0xAD, operator_low = part | 0xA9;
+        const auto unchanged = play({});
+        const auto both_pairs = play({{channel_high, 0x24}, {operator_high, 0x24},
+                                      {channel_low, 0x0E}, {operator_low, 0x0E}});
+        ASSERT_NE(both_pairs, unchanged);
+        for (uint16_t r = part | 0xB8; r <= (part | 0xBF); r++) {
+            // A byte with bit 7 set arms no latch: the lone low bytes stay ignored.
+            EXPECT_EQ(play({{r, 0xFF}, {channel_low, 0x9D}, {operator_low, 0x9D}}), unchanged)
+                << std::hex << "arm through " << r;
+            // A zero empties no latch: both pairs still commit.
+            EXPECT_EQ(play({{channel_high, 0x24}, {operator_high, 0x24}, {r, 0x00},
+                            {channel_low, 0x0E}, {operator_low, 0x0E}}),
+                      both_pairs)
+                << std::hex << "clear through " << r;
+        }
+    }
 }
 
 TEST(Ym2610, ReadsGiveFlagsAtOffsetTwoAndZeroElsewhere) {

@@ -170,8 +170,20 @@ struct fm_channel {
     bool dynamic_phase = false;  // the LFO modulates the pitch
 };
 
+// The F-number latch of one group: the high byte (block and top bits) waiting for
+// its low byte.
+struct fnum_latch {
+    uint8_t high;
+    bool full;
+};
+
 struct fm_engine {
     uint8_t regs[0x200];
+    // Per part, one latch for the channel pairs (A0-A2/A4-A6) and one for the
+    // operator pairs (A8-AA/AC-AE). They live here and not in the register array so
+    // that no register write reaches them: B8-BF are not chip registers, and a write
+    // there lands in the array where nothing reads it.
+    fnum_latch latch[2][2];
     uint32_t lfo_counter;
     uint32_t lfo_am;
     uint32_t env_counter;
@@ -548,19 +560,19 @@ void fm_write(fm_engine &fm, uint32_t regnum, uint8_t data) {
     uint32_t index = regnum & 0xff;
     // A0-AF: F-number pairs, in two groups per part: A0-A2/A4-A6 for the channels,
     // A8-AA/AC-AE for the operators of the channel with per-operator frequencies.
-    // Each group has its own latch (kept in the unused register B8 or B9, bit 7 =
-    // full). A high-byte write (A4-A6, AC-AE) only fills its group's latch. A low-byte
-    // write commits itself and the latched high byte together and empties the latch;
-    // with the latch empty it is ignored. A3, A7, AB and AF do nothing.
+    // Each group has its own latch. A high-byte write (A4-A6, AC-AE) only fills its
+    // group's latch. A low-byte write commits itself and the latched high byte
+    // together and empties the latch; with the latch empty it is ignored. A3, A7, AB
+    // and AF do nothing.
     if ((index & 0xf0) == 0xa0) {
         if (bits(index, 0, 2) == 3) return;
-        uint32_t latch = (regnum & 0x100) | (0xb8 + bits(index, 3, 1));
+        fnum_latch &latch = fm.latch[bits(regnum, 8, 1)][bits(index, 3, 1)];
         if (index & 4) {
-            fm.regs[latch] = uint8_t(data | 0x80);
-        } else if (fm.regs[latch] & 0x80) {
+            latch = {uint8_t(data & 0x3f), true};
+        } else if (latch.full) {
             fm.regs[regnum] = data;
-            fm.regs[regnum | 4] = fm.regs[latch] & 0x3f;
-            fm.regs[latch] = 0;
+            fm.regs[regnum | 4] = latch.high;
+            latch.full = false;
         }
         return;
     }
@@ -577,6 +589,7 @@ void fm_write(fm_engine &fm, uint32_t regnum, uint8_t data) {
 
 void fm_reset(fm_engine &fm) {
     std::memset(fm.regs, 0, sizeof fm.regs);
+    std::memset(fm.latch, 0, sizeof fm.latch);
     // Both outputs on for every channel.
     fm.regs[0xb4] = fm.regs[0xb5] = fm.regs[0xb6] = 0xc0;
     fm.regs[0x1b4] = fm.regs[0x1b5] = fm.regs[0x1b6] = 0xc0;
